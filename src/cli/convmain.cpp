@@ -1,0 +1,82 @@
+#include "cli/convmain.hpp"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "cli/args.hpp"
+#include "cli/usage.hpp"
+#include "conv/engines.hpp"
+
+namespace murtav {
+
+namespace {
+
+constexpr const char* DEFAULT_TOGGLE = "`";
+
+struct FreeMem {
+  void operator()(void* p) const { freemem(p); }
+};
+using Block = std::unique_ptr<std::uint8_t, FreeMem>;
+
+const char* judge(int argc, const Settings& s) {
+  if (argc < 3) return "Error: Insufficient number of arguments\n";
+  if (s.encinp < 0) return "Error: Unknown input encoding\n";
+  if (s.encout < 0) return "Error: Unknown output encoding\n";
+  if (s.encinp == 6 || s.encout == 6) return "Error: Unicode is not supported yet\n";
+  if (s.encinp == 0 && s.encout == 0 && s.verinp != s.verout)
+    return "Error: tra-to-tra conversion is not fully supported yet\n";
+  return nullptr;
+}
+
+std::string reason(const char* what, int err) { return std::string("Error: ") + what + ": " + std::strerror(err) + "\n"; }
+
+}  // namespace
+
+int convmain(int argc, const char* const* argv, Io& io) {
+  Settings s;
+  int status = 0;
+  int verarg;
+  if (argc > 1) {
+    s.encinp = getenc(argv[1], verarg);
+    if (s.encinp == 0 && verarg >= 0) s.verinp = verarg;
+  }
+  if (argc > 2) {
+    s.encout = getenc(argv[2], verarg);
+    if (s.encout == 0 && verarg >= 0) s.verout = verarg;
+  }
+  // Blanks alone mean no toggle at all; anything else is taken byte for byte.
+  const char* toggle = argc > 3 ? (nonblank(argv[3]) > 0 ? argv[3] : "") : DEFAULT_TOGGLE;
+  s.toggle = std::string(toggle);
+
+  if (argc <= 1) {
+    usage(io.out, s.toggle.c_str());
+  } else if (const char* msg = judge(argc, s)) {
+    io.out.write(msg);
+    status = 1;
+  } else {
+    Conv cv{s, {}, io};
+    Block bufi, bufo;
+    if (s.encinp == 0 || s.encout == 0) {
+      bufi.reset(static_cast<std::uint8_t*>(getmem(LBUFI_MAX, io.out)));
+      bufo.reset(static_cast<std::uint8_t*>(getmem(LBUFO_MAX, io.out)));
+      cv.ch.bufi = bufi.get();
+      cv.ch.bufo = bufo.get();
+    }
+    dispatch(cv);
+  }
+
+  // What was read is converted and written before a failure is reported.
+  io.out.flush();
+  if (io.in.failed()) {
+    write_stderr(reason("standard input", io.in.error()));
+    status = 1;
+  }
+  if (io.out.failed()) {
+    write_stderr(reason("standard output", io.out.error()));
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace murtav

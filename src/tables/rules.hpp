@@ -1,0 +1,34 @@
+#pragma once
+// The transliteration in its six versions, 10 to 15: for each a decoding rule list
+// (Latin letter groups to letter numbers) and an encoding rule list (letter numbers
+// to Latin letter groups), built at compile time from the form table.
+#include <array>
+#include <cstdint>
+
+namespace murtav {
+
+inline constexpr int VERSION_MIN = 10;
+inline constexpr int VERSION_MAX = 15;
+inline constexpr int NVERSIONS = VERSION_MAX - VERSION_MIN + 1;
+
+// A rule is one byte text: key, NUL, value, NUL. A list is an array of rules ended by null.
+using Rule = const char*;
+using RuleList = const Rule*;
+
+// Indexed by version 10..15; entries below 10 are null.
+extern const std::array<RuleList, VERSION_MAX + 1> decrules;
+extern const std::array<RuleList, VERSION_MAX + 1> encrules;
+
+// 10..14 select their own lists; anything else selects version 15.
+constexpr int select_version(int v) { return v >= VERSION_MIN && v < VERSION_MAX ? v : VERSION_MAX; }
+
+// The Latin forms, in capitals, of the 33 letters (canonical order) in each version.
+extern const std::array<std::array<const char*, NVERSIONS>, 33> letter_forms;
+
+struct SecondForm {
+  int letter;  // 0-based canonical index of the small letter, -1 when the version has none
+  const char* form;
+};
+extern const std::array<SecondForm, NVERSIONS> second_forms;
+
+}  // namespace murtav

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "cli/args.hpp"
+#include "tables/codetab.hpp"
+#include "util/convert.hpp"
+#include "util/corpus.hpp"
+#include "util/process.hpp"
+
+// The heap-exhaustion test asks malloc for more than there is; under the
+// address sanitizer that must come back as null, as it does without it.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+namespace murtav {
+namespace {
+
+using test::Outcome;
+using test::run_murtav;
+using test::RunOptions;
+
+RunOptions stdin_from(const char* path) {
+  RunOptions o;
+  o.stdin_path = path;
+  return o;
+}
+RunOptions stdout_to(const char* path) {
+  RunOptions o;
+  o.stdout_path = path;
+  return o;
+}
+RunOptions closed_stdout() {
+  RunOptions o;
+  o.close_stdout = true;
+  return o;
+}
+RunOptions broken_pipe(bool ignore_sigpipe) {
+  RunOptions o;
+  o.broken_pipe = true;
+  o.ignore_sigpipe = ignore_sigpipe;
+  return o;
+}
+
+struct Arg {
+  const char* text;
+  int enc;
+  int verarg;
+};
+const Arg arg_table[] = {
+    {"w", 1, -1},     {"wi", 1, -1},    {"win", 1, -1},    {"wz", 1, -1},     {"wzz", 1, -1},   {"winx", -1, -1},
+    {"W", -1, -1},    {"x", -1, -1},    {"", -1, -1},      {" w", -1, -1},    {"10", -1, -1},   {"t", 0, -1},
+    {"tr", 0, -1},    {"tra", 0, -1},   {"t9", 0, -1},     {"t16", 0, -1},    {"ttt", 0, -1},   {"t10", 0, 10},
+    {"tr12", 0, 12},  {"tra15", 0, 15}, {"tra9", -1, -1},  {"tra16", -1, -1}, {"trax", -1, -1}, {"t10x", -1, -1},
+    {"d:foo", 2, -1}, {"win:", 1, -1},  {"t:15", 0, -1},   {"tra10:x", -1, -1}, {":", -1, -1},  {"u", 6, -1},
+    {"uni", 6, -1},   {"koi8", -1, -1}, {"dos866", -1, -1}, {"k", 3, -1},     {"i", 4, -1},     {"m", 5, -1},
+    {"t11", 0, 11},   {"t13", 0, 13},   {"t14", 0, 14},
+};
+
+TEST(Arguments, EncodingNames) {
+  for (const Arg& a : arg_table) {
+    int verarg = 99;
+    EXPECT_EQ(getenc(a.text, verarg), a.enc) << "«" << a.text << "»";
+    EXPECT_EQ(verarg, a.verarg) << "«" << a.text << "»";
+  }
+  EXPECT_EQ(abbrcmp("winx", "win", '\0'), -3);
+  EXPECT_EQ(abbrcmp("d:foo", "dos", ':'), 1);
+  EXPECT_EQ(lenupto("abc:d", ':'), 3);
+  EXPECT_EQ(nonblank(" \t "), 1);
+  EXPECT_EQ(nonblank(nullptr), 0);
+}
+
+// A text whose reading tells every version apart, and the alphabet in every code page.
+const std::string VERSION_PROBE = "`e h q x w yh jh xkoroxso`";
+
+std::string expected_input_side(int enc, int version, const std::string& input) {
+  if (enc < 0) return "Error: Unknown input encoding\n";
+  if (enc == 6) return "Error: Unicode is not supported yet\n";
+  return test::convert(test::settings(enc, ENC_KOI, version), input);
+}
+
+// Each name form, run as the program on both sides, with its exact output and status.
+TEST(Arguments, EveryNameFormAsAProcess) {
+  for (const Arg& a : arg_table) {
+    SCOPED_TRACE(std::string("«") + a.text + "»");
+    const int version = a.verarg < 0 ? 15 : a.verarg;
+    const std::string input = a.enc == 0 ? VERSION_PROBE : a.enc > 0 && a.enc < 6 ? test::from_utf8(test::ALPHABET_UTF8, a.enc) : "x";
+    const Outcome in = run_murtav({a.text, "k"}, input);
+    EXPECT_EQ(in.out, expected_input_side(a.enc, version, input));
+    EXPECT_EQ(in.status, a.enc < 0 || a.enc == 6 ? 1 : 0);
+
+    const std::string text = test::from_utf8("Йод и ёж, " + test::ALPHABET_UTF8, ENC_WIN);
+    const Outcome out = run_murtav({"w", a.text}, text);
+    const std::string want = a.enc < 0    ? "Error: Unknown output encoding\n"
+                             : a.enc == 6 ? "Error: Unicode is not supported yet\n"
+                                          : test::convert(test::settings(ENC_WIN, a.enc, version), text);
+    EXPECT_EQ(out.out, want);
+    EXPECT_EQ(out.status, a.enc < 0 || a.enc == 6 ? 1 : 0);
+    EXPECT_EQ(out.err, "");
+  }
+}
+
+TEST(Arguments, ChecksInOrderOneMessageEach) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  } cases[] = {
+      {{"w"}, "Error: Insufficient number of arguments\n", 1},
+      {{"xyz"}, "Error: Insufficient number of arguments\n", 1},
+      {{"x", "y"}, "Error: Unknown input encoding\n", 1},
+      {{"u", "x"}, "Error: Unknown output encoding\n", 1},
+      {{"u", "w"}, "Error: Unicode is not supported yet\n", 1},
+      {{"w", "u"}, "Error: Unicode is not supported yet\n", 1},
+      {{"u", "u"}, "Error: Unicode is not supported yet\n", 1},
+      {{"t10", "t15"}, "Error: tra-to-tra conversion is not fully supported yet\n", 1},
+      {{"t", "t"}, "`mir` \xC0\xFF", 0},
+      {{"tra15", "t"}, "`mir` \xC0\xFF", 0},
+      {{"t12", "tr12"}, "`mir` \xC0\xFF", 0},
+      {{"w", "w"}, "`mir` \xC0\xFF", 0},
+      {{"w", "t", "#", "extra", "more"}, "`mir` #Aja#", 0},
+  };
+  for (const auto& k : cases) {
+    const Outcome r = run_murtav(k.args, "`mir` \xC0\xFF");
+    EXPECT_EQ(r.out, k.out) << k.args[0];
+    EXPECT_EQ(r.status, k.status) << k.args[0];
+    EXPECT_EQ(r.err, "");
+  }
+  // The fourth argument and later change nothing; the third is the toggle.
+  const std::string mir = test::from_utf8("мир", ENC_WIN);
+  EXPECT_EQ(run_murtav({"w", "t", "#", "extra"}, mir).out, "#mir#");
+  EXPECT_EQ(run_murtav({"w", "t", " # "}, mir).out, " # mir # ");
+  EXPECT_EQ(run_murtav({"w", "t", "   "}, mir).out, "mir");
+  EXPECT_EQ(run_murtav({"w", "t", ""}, mir).out, "mir");
+}
+
+const char* const usage_lines_3_to_20 =
+    "murtav -- Quorvane\n"
+    "  v1.3  1999/07/15  (32bit)\n"
+    "with support of Lindmer Transliteration\n"
+    "for the Russian language (KORDAV-1.5). Alphabet:\n"
+    "  A B V G D E JO ZH Z I J=JH K L M N O P R S T U F\n"
+    "   X C CH SH TH QH Y Q EH JU JA\n"
+    "Usage (to convert from InpEncoding to OutEncoding):\n"
+    "murtav InpEncoding OutEncoding [LanguageToggle] <From >To\n"
+    "  InpEncoding, OutEncoding (may be abbreviated):\n"
+    "    t  tra  Transliteration (KORDAV)\n"
+    "    w  win  MS-Windows CP1251\n"
+    "    d  dos  MS-DOS CP866 (Alternative/MS-DOS/PC-DOS)\n"
+    "    k  koi  KOI8-R\n"
+    "    i  iso  ISO-8859-5\n"
+    "    m  mac  Macintosh (MacCyrillic)\n"
+    "    u  uni  Unicode / ISO-10646 U+0400 Cyrillic (Not yet supported)\n"
+    "    tra-to-tra conversion is not fully supported yet\n"
+    "  Default LanguageToggle=\"`\" (\" \" = no toggle)\n";
+
+// A directory on standard input fails any read, so these also show that
+// nothing is read: a read would have been reported on standard error.
+TEST(Usage, TwentyLinesAndNothingRead) {
+  const Outcome r = run_murtav({}, "", stdin_from("/"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const auto first_two = r.out.find('\n', r.out.find('\n') + 1) + 1;
+  EXPECT_EQ(r.out.substr(first_two), usage_lines_3_to_20);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 20);
+  EXPECT_NE(r.out.find("murtav"), std::string::npos);
+}
+
+TEST(Arguments, ErrorsReadNoInput) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"w"}, {"x", "k"}, {"w", "x"}, {"u", "k"}, {"t10", "t11"}}) {
+    const Outcome r = run_murtav(args, "", stdin_from("/"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "") << args[0];
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+  }
+}
+
+// Failures of the streams are failures of the run: said on standard error, status 1.
+TEST(Faults, InputThatCannotBeRead) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"w", "k"}, {"w", "t"}, {"t", "w"}, {"t", "t"}}) {
+    const Outcome r = run_murtav(args, "", stdin_from("/"));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: standard input: Is a directory\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST(Faults, OutputThatCannotBeWritten) {
+  const std::string text = test::from_utf8("Привет, мир\n", ENC_WIN);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"w", "k"}, {"w", "t"}, {"t", "w"}, {}, {"w"}}) {
+    const Outcome full = run_murtav(args, text, stdout_to("/dev/full"));
+    EXPECT_EQ(full.err, "Error: standard output: No space left on device\n");
+    EXPECT_EQ(full.status, 1);
+    const Outcome closed = run_murtav(args, text, closed_stdout());
+    EXPECT_EQ(closed.err, "Error: standard output: Bad file descriptor\n");
+    EXPECT_EQ(closed.status, 1);
+  }
+  const Outcome ignored = run_murtav({"w", "k"}, text, broken_pipe(true));
+  EXPECT_EQ(ignored.err, "Error: standard output: Broken pipe\n");
+  EXPECT_EQ(ignored.status, 1);
+  const Outcome killed = run_murtav({"w", "k"}, text, broken_pipe(false));
+  EXPECT_EQ(killed.status, 128 + SIGPIPE);
+}
+
+TEST(Faults, HeapExhaustedEndsTheRunWithFailure) {
+  EXPECT_EXIT(
+      {
+        MemSource src("");
+        FdSink err(STDERR_FILENO);
+        Io io(src, err);
+        getmem(SIZE_MAX, io.out);
+      },
+      ::testing::ExitedWithCode(1), "^Error: chknullp: NULL pointer\nError: chknullp: NULL pointer\n$");
+}
+
+}  // namespace
+}  // namespace murtav

@@ -1,0 +1,43 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tables/codetab.hpp"
+#include "util/convert.hpp"
+#include "util/process.hpp"
+
+namespace murtav::test {
+
+// One conversion with its exact expected output: checked in-process, as described
+// and through the fast paths, with reads of one byte and of whole blocks, and
+// as the program run as a process with the same arguments.
+struct Case {
+  std::vector<std::string> args;  // InpEncoding OutEncoding [LanguageToggle]
+  std::string input;
+  std::string want;
+};
+
+Settings settings_of(const std::vector<std::string>& args);
+
+inline void check_case(const Case& k) {
+  std::string line;
+  for (const auto& a : k.args) line += "«" + a + "» ";
+  SCOPED_TRACE(line + "input " + hex(k.input.substr(0, 64)));
+  const Settings s = settings_of(k.args);
+  for (bool ref : {false, true})
+    for (std::size_t readsize : {SIZE_MAX, std::size_t{1}, std::size_t{4095}}) {
+      if (readsize == 1 && k.input.size() > 30000) continue;
+      const std::string got = convert(s, k.input, ref, readsize);
+      ASSERT_EQ(hex(got.substr(0, 200)), hex(k.want.substr(0, 200))) << (ref ? "described" : "fast") << ", reads of " << readsize;
+      ASSERT_EQ(got, k.want) << (ref ? "described" : "fast") << ", reads of " << readsize;
+    }
+  const test::Outcome r = run_murtav(k.args, k.input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(hex(r.out.substr(0, 200)), hex(k.want.substr(0, 200)));
+  EXPECT_EQ(r.out, k.want);
+}
+
+}  // namespace murtav::test

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "conv/settings.hpp"
+
+namespace murtav::test {
+
+// Runs the engine for s over input in-process, as the program would.
+// reference: the rewrite and the engines as described, without lookup tables.
+// readsize: the most a single read delivers, to put block edges anywhere.
+std::string convert(const Settings& s, const std::string& input, bool reference = false,
+                    std::size_t readsize = SIZE_MAX);
+
+Settings settings(int encinp, int encout, int version = 15, std::string toggle = "`");
+
+// Bytes written in hexadecimal ("C9 EE E4") to a byte string, and back.
+std::string hex(const std::string& bytes);
+std::string unhex(const std::string& text);
+
+}  // namespace murtav::test

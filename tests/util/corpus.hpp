@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace murtav::test {
+
+// UTF-8 text in one of the code pages 1..5, characters it lacks dropped.
+std::string from_utf8(const std::string& utf8, int enc);
+std::string to_utf8(const std::string& bytes, int enc);
+
+// Real Russian texts in CP1251 with the grave accent replaced: the sample in
+// tests/data and, where the package is installed, the Russian fortunes.
+std::vector<std::string> russian_texts();
+
+// The 66 letters in UTF-8, canonical order.
+inline const std::string ALPHABET_UTF8 =
+    "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
+
+}  // namespace murtav::test

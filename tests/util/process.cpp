@@ -1,0 +1,99 @@
+#include "util/process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace murtav::test {
+
+namespace {
+
+std::string temp_path() {
+  char tmpl[] = "/tmp/murtav-test-XXXXXX";
+  const int fd = mkstemp(tmpl);
+  if (fd < 0) throw std::runtime_error("mkstemp");
+  close(fd);
+  return tmpl;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+Outcome run_murtav(const std::vector<std::string>& args, const std::string& input, const RunOptions& opt) {
+  const std::string in = temp_path(), out = temp_path(), err = temp_path();
+  {
+    std::ofstream f(in, std::ios::binary);
+    f << input;
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, opt.stdin_path.empty() ? in.c_str() : opt.stdin_path.c_str(), O_RDONLY, 0);
+  int pipefd[2] = {-1, -1};
+  if (opt.broken_pipe) {
+    if (pipe(pipefd) != 0) throw std::runtime_error("pipe");
+    close(pipefd[0]);
+    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
+    posix_spawn_file_actions_addclose(&fa, pipefd[1]);
+  } else if (opt.close_stdout)
+    posix_spawn_file_actions_addclose(&fa, 1);
+  else
+    posix_spawn_file_actions_addopen(&fa, 1, opt.stdout_path.empty() ? out.c_str() : opt.stdout_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+  std::vector<char*> argv;
+  std::string exe = MURTAV_EXE;
+  argv.push_back(exe.data());
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  // The child starts with SIGPIPE at its default unless asked to ignore it.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t def;
+  sigemptyset(&def);
+  if (!opt.ignore_sigpipe) sigaddset(&def, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &def);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  struct sigaction ign = {}, old = {};
+  ign.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ign, &old);
+
+  pid_t pid;
+  const int rc = posix_spawn(&pid, exe.c_str(), &fa, &attr, argv.data(), environ);
+  sigaction(SIGPIPE, &old, nullptr);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  if (pipefd[1] >= 0) close(pipefd[1]);
+  if (rc != 0) throw std::runtime_error("spawn");
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+
+  Outcome r;
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  r.out = slurp(out);
+  r.err = slurp(err);
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return r;
+}
+
+}  // namespace murtav::test

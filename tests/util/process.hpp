@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace murtav::test {
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or 128 + signal
+};
+
+struct RunOptions {
+  std::string stdin_path;   // read standard input from this path instead of `input`
+  std::string stdout_path;  // write standard output here instead of capturing it
+  bool close_stdout = false;
+  // Standard output into a pipe whose reader has already gone, with SIGPIPE
+  // ignored (as the program inherits it) or at its default.
+  bool broken_pipe = false;
+  bool ignore_sigpipe = false;
+};
+
+// Runs the built program with args (program name excluded) and the bytes of input on standard input.
+Outcome run_murtav(const std::vector<std::string>& args, const std::string& input = "", const RunOptions& opt = {});
+
+}  // namespace murtav::test
