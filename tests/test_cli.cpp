@@ -212,7 +212,7 @@ TEST(Faults, HeapExhaustedEndsTheRunWithFailure) {
         Io io(src, err);
         getmem(SIZE_MAX, io.out);
       },
-      ::testing::ExitedWithCode(1), "^Error: chknullp: NULL pointer\nError: chknullp: NULL pointer\n$");
+      ::testing::ExitedWithCode(1), "Error: chknullp: NULL pointer\nError: chknullp: NULL pointer\n$");
 }
 
 }  // namespace

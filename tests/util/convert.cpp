@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "conv/engines.hpp"
@@ -11,13 +12,16 @@ namespace murtav::test {
 std::string convert(const Settings& s, const std::string& input, bool reference, std::size_t readsize) {
   MemSource src(input, readsize);
   MemSink sink;
-  auto io = std::make_unique<Io>(src, sink);
-  std::vector<std::uint8_t> bufi(LBUFI_MAX), bufo(LBUFO_MAX);
+  // Tests convert millions of short inputs; the stream buffers are made once.
+  alignas(Io) static thread_local unsigned char storage[sizeof(Io)];
+  static thread_local std::vector<std::uint8_t> bufi(LBUFI_MAX), bufo(LBUFO_MAX);
+  Io* io = new (storage) Io(src, sink);
   Conv cv{s, {}, *io, reference};
   cv.ch.bufi = bufi.data();
   cv.ch.bufo = bufo.data();
   dispatch(cv);
   io->out.flush();
+  io->~Io();
   return sink.data;
 }
 
