@@ -104,7 +104,7 @@ std::uint32_t rewrite_fast(Conv& cv, int kind, std::uint32_t keep) {
     while (p < stop) {
       const Hit& h = f.at(in + p, n - p);
       if (h.klen) {
-        std::memcpy(out, h.val, 3);
+        std::memcpy(out, h.val, 4);
         out += h.vlen;
         p += h.klen;
       } else {

@@ -11,9 +11,9 @@
 namespace murtav {
 
 struct Hit {
-  std::uint8_t klen = 0;  // 0: no rule matches, the byte passes unchanged
+  std::uint8_t val[4] = {};  // the value, zero-padded so that it can be copied as one word
   std::uint8_t vlen = 0;
-  std::uint8_t val[3] = {};
+  std::uint8_t klen = 0;  // 0: no rule matches, the byte passes unchanged
 };
 
 inline constexpr int FAST_ALPHABET = 67;  // bytes that occur in keys, plus 0 for all others
@@ -23,6 +23,10 @@ struct FastRules {
   std::array<Hit, FAST_ALPHABET> one{};                        // one byte left in the chunk
   std::array<std::array<Hit, FAST_ALPHABET>, FAST_ALPHABET> two{};  // two or more left
   int maxkey = 0;
+  // No byte that ends a two-byte key begins one. Then whether a position is taken
+  // as the second byte of a key depends only on the position before it, and the
+  // rewrite needs no left-to-right parse.
+  bool chainfree = true;
 
   const Hit& at(const std::uint8_t* p, std::uint32_t left) const {
     return left >= 2 ? two[idx[p[0]]][idx[p[1]]] : one[idx[p[0]]];
@@ -60,6 +64,14 @@ constexpr FastRules make_fast(const Texts& texts, int n) {
       f.two[a][f.idx[static_cast<std::uint8_t>(k[1])]] = h;
     } else {
       throw "keys are at most two bytes";
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::string_view k(texts[i].data());
+    if (k.size() != 2) continue;
+    for (int j = 0; j < n; ++j) {
+      const std::string_view m(texts[j].data());
+      if (m.size() == 2 && m[0] == k[1]) f.chainfree = false;
     }
   }
   return f;

@@ -208,10 +208,12 @@ constexpr bool well_formed(const RuleStore& s) {
   return true;
 }
 
+
 // One assertion per list keeps each compile-time evaluation within the compilers' step limits.
 #define MURTAV_CHECK_LISTS(VI)                                                   \
   static_assert(dec_store<VI>.n == dec_counts[VI] && well_formed(dec_store<VI>)); \
-  static_assert(enc_store<VI>.n == enc_counts[VI] && well_formed(enc_store<VI>));
+  static_assert(enc_store<VI>.n == enc_counts[VI] && well_formed(enc_store<VI>)); \
+  static_assert(dec_fast<VI>.chainfree && enc_fast<VI>.chainfree);
 MURTAV_CHECK_LISTS(0)
 MURTAV_CHECK_LISTS(1)
 MURTAV_CHECK_LISTS(2)

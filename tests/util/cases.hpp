@@ -24,7 +24,8 @@ Settings settings_of(const std::vector<std::string>& args);
 inline void check_case(const Case& k) {
   std::string line;
   for (const auto& a : k.args) line += "«" + a + "» ";
-  SCOPED_TRACE(line + "input " + hex(k.input.substr(0, 64)));
+  SCOPED_TRACE(line + std::to_string(k.input.size()) + " bytes: " + hex(k.input.substr(0, 48)) + " ... " +
+               hex(k.input.substr(k.input.size() > 48 ? k.input.size() - 48 : 0)));
   const Settings s = settings_of(k.args);
   for (bool ref : {false, true})
     for (std::size_t readsize : {SIZE_MAX, std::size_t{1}, std::size_t{4095}}) {
