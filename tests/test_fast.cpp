@@ -141,3 +141,19 @@ TEST(FastPaths, EnginesAgreeAtSliceAndBlockEdges) {
 
 }  // namespace
 }  // namespace murtav
+
+namespace murtav {
+namespace {
+
+TEST(FastPaths, RecodingAgreesWithFindlettOnRandomBlocks) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 400; ++round) {
+    std::string in(round < 100 ? round : rng() % 70000, '\0');
+    for (char& c : in) c = static_cast<char>(rng());
+    const int a = ENC_WIN + round % 5, b = ENC_WIN + (round / 5) % 5;
+    ASSERT_EQ(convert(settings(a, b), in, false, round % 3 ? SIZE_MAX : 33), convert(settings(a, b), in, true));
+  }
+}
+
+}  // namespace
+}  // namespace murtav

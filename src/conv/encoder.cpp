@@ -176,15 +176,37 @@ void cyrtotra_described(Conv& cv) {
 void cyrtotra_fast(Conv& cv) {
   const FastRules& f = *cv.ch.fast;
   const ByteMap& letters = *letter_maps[cv.set.encinp];
-  std::array<std::uint8_t, 256> X{};
-  for (int c = 0; c < 256; ++c) X[c] = letters[c] ? f.idx[letters[c]] : 0;
+  // X: the alphabet index of a Cyrillic letter, 0 for an other byte, LATIN for a Latin letter.
+  // V: an other byte itself, 0 for a letter. E: the rule for a pair of indices as one word:
+  // the value in the low 32 bits, its length above, and whether the key took both letters.
+  constexpr std::uint8_t LATIN = 0x80;
+  std::array<std::uint8_t, 256> X{}, V{};
+  for (int c = 0; c < 256; ++c) {
+    X[c] = is_ascii_letter(c) ? LATIN : letters[c] ? f.idx[letters[c]] : 0;
+    V[c] = X[c] == 0 ? static_cast<std::uint8_t>(c) : 0;
+  }
+  static thread_local std::uint64_t E[FAST_ALPHABET][FAST_ALPHABET];
+  for (int a = 0; a < FAST_ALPHABET; ++a)
+    for (int b = 0; b < FAST_ALPHABET; ++b) {
+      const Hit& h = f.two[a][b];
+      std::uint32_t val;
+      std::memcpy(&val, h.val, 4);
+      E[a][b] = val | std::uint64_t{a == 0 ? 1u : h.vlen} << 32 | std::uint64_t{h.klen == 2} << 40;
+    }
   const auto* tog = reinterpret_cast<const std::uint8_t*>(cv.set.toggle.data());
   const std::size_t tlen = cv.set.toggle.size();
   OutStream& out = cv.io.out;
   InStream& in = cv.io.in;
   std::uint8_t* const held = cv.ch.bufi;
   std::size_t nheld = 0;  // other bytes of the open stretch carried over in bufi
-  std::size_t run = 0;    // other bytes since the stretch's last letter
+  // Other bytes just before q, back to the stretch's last letter: those in
+  // [start, q), and the held ones before them when the whole slice was other bytes.
+  auto run_length = [&X](const std::uint8_t* start, const std::uint8_t* q, std::size_t held_before) {
+    // Only other bytes (index 0) are counted; a Latin letter never stands in a stretch.
+    const std::uint8_t* r = q;
+    while (r > start && X[r[-1]] == 0) --r;
+    return static_cast<std::size_t>(q - r) + (r == start ? held_before : 0);
+  };
   int mode = 0;
   unsigned skip = 0;  // 1: the next byte was taken by a two-byte key
   int pend = -1;
@@ -194,7 +216,7 @@ void cyrtotra_fast(Conv& cv) {
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (pend >= 0) {
-      const Hit& h = f.two[X[pend]][X[*q]];
+      const Hit& h = f.two[X[pend]][X[*q] & 0x7F];
       out.write(h.val, h.vlen);
       skip = h.klen == 2;
       pend = -1;
@@ -202,13 +224,12 @@ void cyrtotra_fast(Conv& cv) {
     while (q < end) {
       if (mode == 0) {
         const std::uint8_t* r = q;
-        while (r < end && X[*r] == 0) ++r;
+        while (r < end && (X[*r] == 0 || X[*r] == LATIN)) ++r;
         out.write(q, static_cast<std::size_t>(r - q));
         q = r;
         if (q < end) {
           out.write(tog, tlen);
           mode = 1;
-          run = 0;
           skip = 0;
         }
         continue;
@@ -216,51 +237,72 @@ void cyrtotra_fast(Conv& cv) {
       const std::size_t slice = std::min<std::size_t>(static_cast<std::size_t>(end - q), 2048);
       std::uint8_t* o = out.reserve(2 * slice + LBUFI_MAX + 8);
       std::uint8_t* const o0 = o;
-      std::uint8_t* run_start = o;
       std::memcpy(o, held, nheld);
       o += nheld;
-      nheld = 0;
+      const std::size_t held_before = nheld;
+      const std::uint8_t* const start = q;
       const std::uint8_t* const lim = q + slice;
+      const std::uint8_t* const safe = lim < end ? lim : end - 1;
       bool closes = false;
-      for (; q < lim; ++q) {
-        const std::uint8_t b = *q;
-        const unsigned x0 = X[b];
-        const unsigned other = x0 == 0;
-        if (is_ascii_letter(b) || (run == LBUFI_MAX && other)) {
-          closes = true;
-          break;
-        }
-        if (q + 1 == end && !other && !skip) {
-          pend = b;
-          run = 0;
-          ++q;
-          break;
-        }
-        const Hit& h = f.two[x0][q + 1 < end ? X[q[1]] : 0];
-        std::uint32_t v;
-        std::memcpy(&v, h.val, 4);
-        v |= b & (0u - other);
-        std::uint8_t* const at = o;
+
+      // One step for a byte that is not a Latin letter: a letter (or the second
+      // byte of a key, which writes nothing) or an other byte, written as it is.
+      auto step = [&](std::uint8_t b, unsigned x1) {
+        const std::uint64_t e = E[X[b]][x1 & 0x7F];
+        const std::uint32_t v = static_cast<std::uint32_t>(e) | V[b];
         std::memcpy(o, &v, 4);
-        o += (h.vlen + other) & (0u - (1u - skip));
-        skip = h.klen == 2;
-        run_start = other && run == 0 ? at : run_start;
-        run = (run + 1) & (0u - other);
+        const std::size_t len = (e >> 32) & 0xFF;
+        o += skip ? 0 : len;
+        skip = (e >> 40) & 1;
+      };
+      if (nheld + slice <= LBUFI_MAX) {
+        // The run of other bytes cannot outgrow the chunk within this slice.
+#pragma GCC unroll 4
+        for (; q < safe; ++q) {
+          const std::uint8_t b = *q;
+          if (X[b] == LATIN) {
+            closes = true;
+            break;
+          }
+          step(b, X[q[1]]);
+        }
+      } else {
+        std::size_t run = nheld;
+        for (; q < safe; ++q) {
+          const std::uint8_t b = *q;
+          if (X[b] == LATIN || (run == LBUFI_MAX && X[b] == 0)) {
+            closes = true;
+            break;
+          }
+          step(b, X[q[1]]);
+          run = X[b] == 0 ? run + 1 : 0;
+        }
       }
+      if (!closes && q == end - 1) {
+        const std::uint8_t b = *q;
+        if (X[b] == LATIN || (X[b] == 0 && run_length(start, q, held_before) == LBUFI_MAX)) {
+          closes = true;
+        } else if (X[b] != 0 && !skip) {
+          pend = b;
+          ++q;
+        } else {
+          step(b, 0);
+          ++q;
+        }
+      }
+      // Other bytes written since the stretch's last letter.
+      const std::size_t r = pend >= 0 ? 0 : run_length(start, q, held_before);
+      std::memcpy(held, o - r, r);
+      out.commit(static_cast<std::size_t>(o - o0) - r);
       if (closes) {
-        // The stretch ends before the run of other bytes, or here if there is none.
-        const std::size_t r = run ? static_cast<std::size_t>(o - run_start) : 0;
-        std::memcpy(held, o - r, r);
-        out.commit(static_cast<std::size_t>(o - o0) - r);
+        // The stretch ends before that run, or here if there is none.
         out.write(tog, tlen);
         out.write(held, r);
+        nheld = 0;
         mode = 0;
-        run = 0;
-        continue;
+      } else {
+        nheld = r;
       }
-      nheld = run ? static_cast<std::size_t>(o - run_start) : 0;
-      std::memcpy(held, o - nheld, nheld);
-      out.commit(static_cast<std::size_t>(o - o0) - nheld);
     }
     in.skip(static_cast<std::size_t>(q - p));
   }

@@ -1,11 +1,56 @@
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "conv/engines.hpp"
 #include "tables/codetab.hpp"
 
 namespace murtav {
 
 namespace {
+
+void map_scalar(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = map[in[i]];
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MURTAV_HAVE_AVX2 1
+// Bytes below 0x80 are never letters and stay. For the others the high nibble
+// picks one of eight 16-byte rows of the map and the low nibble indexes it.
+__attribute__((target("avx2"))) void map_avx2(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out,
+                                              std::size_t n) {
+  __m256i rows[8];
+  for (int k = 0; k < 8; ++k)
+    rows[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + 128 + 16 * k)));
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    __m256i r = v;
+    if (_mm256_movemask_epi8(v) != 0) {
+      const __m256i lo = _mm256_and_si256(v, low);
+      const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), low);
+      for (int k = 0; k < 8; ++k) {
+        const __m256i hit = _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(8 + k)));
+        r = _mm256_blendv_epi8(r, _mm256_shuffle_epi8(rows[k], lo), hit);
+      }
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
+  }
+  map_scalar(map, in + i, out + i, n - i);
+}
+#endif
+
+using MapFn = void (*)(const ByteMap&, const std::uint8_t*, std::uint8_t*, std::size_t);
+
+MapFn pick_map() {
+#ifdef MURTAV_HAVE_AVX2
+  if (__builtin_cpu_supports("avx2")) return map_avx2;
+#endif
+  return map_scalar;
+}
 
 void copy_all(Io& io) {
   std::size_t n;
@@ -33,11 +78,11 @@ void cyrtocyr(Conv& cv) {
     return;
   }
   const ByteMap& map = *recode_maps[from][to];
+  static const MapFn map_block = pick_map();
   std::size_t n;
   while (const std::uint8_t* p = cv.io.in.peek(n)) {
-    std::uint8_t* o = cv.io.out.reserve(n < STREAM_BLOCK ? n : STREAM_BLOCK);
     if (n > STREAM_BLOCK) n = STREAM_BLOCK;
-    for (std::size_t i = 0; i < n; ++i) o[i] = map[p[i]];
+    map_block(map, p, cv.io.out.reserve(n), n);
     cv.io.out.commit(n);
     cv.io.in.skip(n);
   }
