@@ -204,6 +204,46 @@ TEST(Faults, OutputThatCannotBeWritten) {
   EXPECT_EQ(killed.status, 128 + SIGPIPE);
 }
 
+// A reader that goes away early: what it got is the start of the right output,
+// and the program either dies of SIGPIPE, as filters do, or says so and fails.
+TEST(Faults, ReaderGoesAwayEarly) {
+  std::string text;
+  while (text.size() < 3000000) text += test::from_utf8("Привет, мир! Hello, world. ", ENC_WIN);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"w", "k"}, {"w", "t"}}) {
+    const std::string want = test::convert(test::settings_of(args), text);
+    for (bool ignore : {true, false}) {
+      RunOptions o;
+      o.reader_takes = 100000;
+      o.ignore_sigpipe = ignore;
+      const Outcome r = run_murtav(args, text, o);
+      EXPECT_EQ(r.out, want.substr(0, r.out.size()));
+      EXPECT_EQ(r.out.size(), 100000u);
+      if (ignore) {
+        EXPECT_EQ(r.err, "Error: standard output: Broken pipe\n");
+        EXPECT_EQ(r.status, 1);
+      } else {
+        EXPECT_EQ(r.status, 128 + SIGPIPE);
+      }
+    }
+  }
+}
+
+// Input that ends inside a word or a stretch, at the edges of the chunk and of
+// the stream's blocks: everything is converted and the stretch is closed.
+TEST(Faults, InputEndsInsideAWordAtEveryEdge) {
+  const std::string a = test::from_utf8("а", ENC_WIN);
+  for (std::size_t n : {0, 1, 4095, 4096, 4097, 65535, 65536, 65537}) {
+    const Outcome enc = run_murtav({"w", "t"}, std::string(n, a[0]));
+    EXPECT_EQ(enc.out, n ? "`" + std::string(n, 'a') + "`" : "") << n;
+    EXPECT_EQ(enc.status, 0);
+    const Outcome dec = run_murtav({"t", "w"}, "`" + std::string(n, 'a'));
+    EXPECT_EQ(dec.out, std::string(n, a[0])) << n;
+    EXPECT_EQ(dec.status, 0);
+    const Outcome run = run_murtav({"w", "t"}, test::from_utf8("мир", ENC_WIN) + std::string(n, ' '));
+    EXPECT_EQ(run.out, "`mir`" + std::string(n, ' ')) << n;
+  }
+}
+
 TEST(Faults, HeapExhaustedEndsTheRunWithFailure) {
   EXPECT_EXIT(
       {

@@ -19,8 +19,6 @@ struct Case {
   std::string want;
 };
 
-Settings settings_of(const std::vector<std::string>& args);
-
 inline void check_case(const Case& k) {
   std::string line;
   for (const auto& a : k.args) line += "«" + a + "» ";

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "conv/settings.hpp"
 
@@ -14,6 +15,9 @@ std::string convert(const Settings& s, const std::string& input, bool reference 
                     std::size_t readsize = SIZE_MAX);
 
 Settings settings(int encinp, int encout, int version = 15, std::string toggle = "`");
+
+// The settings that the command line InpEncoding OutEncoding [LanguageToggle] asks for.
+Settings settings_of(const std::vector<std::string>& args);
 
 // Bytes written in hexadecimal ("C9 EE E4") to a byte string, and back.
 std::string hex(const std::string& bytes);

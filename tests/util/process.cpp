@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,7 +46,14 @@ Outcome run_murtav(const std::vector<std::string>& args, const std::string& inpu
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, opt.stdin_path.empty() ? in.c_str() : opt.stdin_path.c_str(), O_RDONLY, 0);
   int pipefd[2] = {-1, -1};
-  if (opt.broken_pipe) {
+  int readfd = -1;
+  if (opt.reader_takes > 0) {
+    if (pipe(pipefd) != 0) throw std::runtime_error("pipe");
+    readfd = pipefd[0];
+    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
+    posix_spawn_file_actions_addclose(&fa, pipefd[1]);
+    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
+  } else if (opt.broken_pipe) {
     if (pipe(pipefd) != 0) throw std::runtime_error("pipe");
     close(pipefd[0]);
     posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
@@ -83,12 +91,22 @@ Outcome run_murtav(const std::vector<std::string>& args, const std::string& inpu
   posix_spawnattr_destroy(&attr);
   if (pipefd[1] >= 0) close(pipefd[1]);
   if (rc != 0) throw std::runtime_error("spawn");
+  std::string taken;
+  if (readfd >= 0) {
+    char buf[4096];
+    while (taken.size() < opt.reader_takes) {
+      const ssize_t k = read(readfd, buf, std::min(sizeof buf, opt.reader_takes - taken.size()));
+      if (k <= 0) break;
+      taken.append(buf, static_cast<std::size_t>(k));
+    }
+    close(readfd);
+  }
   int ws = 0;
   waitpid(pid, &ws, 0);
 
   Outcome r;
   r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-  r.out = slurp(out);
+  r.out = readfd >= 0 ? taken : slurp(out);
   r.err = slurp(err);
   std::remove(in.c_str());
   std::remove(out.c_str());

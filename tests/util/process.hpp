@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct RunOptions {
   // ignored (as the program inherits it) or at its default.
   bool broken_pipe = false;
   bool ignore_sigpipe = false;
+  // Standard output into a pipe whose reader takes this many bytes and then
+  // goes away (0: not used); what it took is the outcome's out.
+  std::size_t reader_takes = 0;
 };
 
 // Runs the built program with args (program name excluded) and the bytes of input on standard input.

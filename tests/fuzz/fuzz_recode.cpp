@@ -1,0 +1,21 @@
+// Any bytes through any pair of code pages: one byte out per byte in, the byte
+// map agrees with findlett, and the fast path with the described one.
+#include <cstdint>
+
+#include "fuzz_common.hpp"
+#include "tables/codetab.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace murtav;
+  if (size < 1) return 0;
+  const int a = ENC_WIN + data[0] % 5, b = ENC_WIN + (data[0] / 5) % 5;
+  const std::string in(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string out = test::convert(test::settings(a, b), in, false, 1 + data[0] % 7 * 1000);
+  FUZZ_CHECK(out.size() == in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const int p = findlett(static_cast<unsigned char>(in[i]), codetab[a]);
+    FUZZ_CHECK(static_cast<unsigned char>(out[i]) == (p < 0 ? static_cast<unsigned char>(in[i]) : codetab[b][p]));
+  }
+  FUZZ_CHECK(out == test::convert(test::settings(a, b), in, true));
+  return 0;
+}
