@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "conv/engines.hpp"
+#include "conv/pairs.hpp"
 #include "tables/codetab.hpp"
 #include "tables/fastrules.hpp"
 
@@ -35,39 +36,31 @@ void tratocyr_described(Conv& cv) {
 }
 
 // The same output, a block at a time. Latin stretches are copied up to the next
-// toggle character. In a Cyrillic stretch every byte is looked up with the byte
-// after it; as no byte that ends a key begins one, a byte is taken by the key
-// before it exactly when that key has two bytes, so there is no parse to follow.
-// A letter at the end of a block waits for the first byte of the next one.
+// toggle character. In a Cyrillic stretch every byte is looked up together with
+// the byte after it; as no byte that ends a key begins one, a byte is taken by
+// the key before it exactly when that key has two bytes, so there is no parse to
+// follow. A key never reaches over a toggle character, and a letter at the end
+// of a block waits for the first byte of the next one.
 void tratocyr_fast(Conv& cv) {
-  const FastRules& f = *cv.ch.fast;
-  const std::uint8_t* tab = cv.ch.curtab;
+  const std::uint16_t* G = decode_pairs(cv.set.verinp, cv.set.encout);
   const std::uint8_t T = cv.set.togglech();
   OutStream& out = cv.io.out;
   InStream& in = cv.io.in;
-  std::array<std::uint8_t, 256> X = f.idx;
-  X[T] = 0;  // a key never reaches over a toggle character
-  // What a byte pair gives, with the output code page applied: the byte written
-  // (or COPY: the first byte itself) and whether the key took both bytes.
-  constexpr std::uint16_t TWO = 0x100, COPY = 0x200;
-  static thread_local std::uint16_t G[FAST_ALPHABET][128];
-  for (int a = 0; a < FAST_ALPHABET; ++a)
-    for (int b = 0; b < FAST_ALPHABET; ++b) {
-      const Hit& h = f.two[a][b];
-      G[a][b] = h.klen ? static_cast<std::uint16_t>(tab[h.val[0] - 1] | (h.klen == 2 ? TWO : 0)) : COPY;
-    }
   int mode = 0;
   std::size_t skip = 0;  // 1: the next byte was taken by a two-byte key
   int pend = -1;
+  // The rewrite of a byte with nothing after it that a key could take.
+  auto alone = [G](std::uint8_t b) { return static_cast<std::uint8_t>(G[b]); };
 
   std::size_t n;
   while (const std::uint8_t* p = in.peek(n)) {
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (pend >= 0) {
-      const Hit& h = f.two[X[pend]][X[*q]];
-      out.outch(h.klen ? tab[h.val[0] - 1] : pend);
-      skip = h.klen == 2;
+      const std::uint8_t b = static_cast<std::uint8_t>(pend);
+      const unsigned e = *q == T ? alone(b) : G[b | *q << 8];
+      out.outch(static_cast<std::uint8_t>(e));
+      skip = (e & DEC_TWO) != 0;
       pend = -1;
     }
     while (q < end) {
@@ -82,34 +75,31 @@ void tratocyr_fast(Conv& cv) {
         }
         continue;
       }
-      // A slice at a time, so that asking for room in the output rarely flushes it;
-      // the slice ends at the next toggle character, so the loop need not look for it.
+      // A slice at a time, so that asking for room in the output rarely flushes
+      // it; the slice ends at the next toggle character.
       std::size_t slice = std::min<std::size_t>(static_cast<std::size_t>(end - q), 4096);
       const void* t = std::memchr(q, T, slice);
       if (t) slice = static_cast<std::size_t>(static_cast<const std::uint8_t*>(t) - q);
       std::uint8_t* o = out.reserve(slice);
       std::uint8_t* const o0 = o;
       const std::uint8_t* const lim = q + slice;
-      const std::uint8_t* const safe = lim < end ? lim : end - 1;
+      // Every byte whose successor is in the block and is no toggle character.
+      const std::uint8_t* const paired = t || lim == end ? lim - (slice ? 1 : 0) : lim;
 #pragma GCC unroll 4
-      for (; q < safe; ++q) {
-        const std::uint8_t b = *q;
-        const unsigned e = G[X[b]][X[q[1]]];
-        const unsigned copy = 0u - ((e >> 9) & 1u);
-        *o = static_cast<std::uint8_t>((e & 0xFFu) | (b & copy));
+      for (; q < paired; ++q) {
+        const unsigned e = G[pair_at(q)];
+        *o = static_cast<std::uint8_t>(e);
         o += 1 - skip;
         skip = (e >> 8) & 1u;
       }
-      if (q == end - 1 && !t) {
-        if (*q == T)
-          mode = 0;
-        else if (skip)
+      if (q < lim) {  // the last byte before a toggle character or the end of the block
+        const std::uint8_t b = *q++;
+        if (skip)
           skip = 0;
-        else if (is_ascii_letter(*q))
-          pend = *q;
+        else if (!t && is_ascii_letter(b))
+          pend = b;
         else
-          *o++ = *q;
-        ++q;
+          *o++ = alone(b);
       }
       out.commit(static_cast<std::size_t>(o - o0));
       if (t) {
@@ -119,10 +109,7 @@ void tratocyr_fast(Conv& cv) {
     }
     in.skip(static_cast<std::size_t>(q - p));
   }
-  if (pend >= 0) {
-    const Hit& h = f.one[X[pend]];
-    out.outch(h.klen ? tab[h.val[0] - 1] : pend);
-  }
+  if (pend >= 0) out.outch(alone(static_cast<std::uint8_t>(pend)));
 }
 
 }  // namespace

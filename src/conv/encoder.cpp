@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "conv/engines.hpp"
+#include "conv/pairs.hpp"
 #include "tables/codetab.hpp"
 #include "tables/fastrules.hpp"
 
@@ -174,41 +175,29 @@ void cyrtotra_described(Conv& cv) {
 // Between slices such a run waits in bufi, and a letter at the end of a block
 // waits for the first byte of the next one.
 void cyrtotra_fast(Conv& cv) {
-  const FastRules& f = *cv.ch.fast;
+  const std::uint32_t* E = encode_pairs(cv.set.verout, cv.set.encinp);
   const ByteMap& letters = *letter_maps[cv.set.encinp];
-  // X: the alphabet index of a Cyrillic letter, 0 for an other byte, LATIN for a Latin letter.
-  // V: an other byte itself, 0 for a letter. E: the rule for a pair of indices as one word:
-  // the value in the low 32 bits, its length above, and whether the key took both letters.
-  constexpr std::uint8_t LATIN = 0x80;
-  std::array<std::uint8_t, 256> X{}, V{};
-  for (int c = 0; c < 256; ++c) {
-    X[c] = is_ascii_letter(c) ? LATIN : letters[c] ? f.idx[letters[c]] : 0;
-    V[c] = X[c] == 0 ? static_cast<std::uint8_t>(c) : 0;
-  }
-  static thread_local std::uint64_t E[FAST_ALPHABET][FAST_ALPHABET];
-  for (int a = 0; a < FAST_ALPHABET; ++a)
-    for (int b = 0; b < FAST_ALPHABET; ++b) {
-      const Hit& h = f.two[a][b];
-      std::uint32_t val;
-      std::memcpy(&val, h.val, 4);
-      E[a][b] = val | std::uint64_t{a == 0 ? 1u : h.vlen} << 32 | std::uint64_t{h.klen == 2} << 40;
-    }
   const auto* tog = reinterpret_cast<const std::uint8_t*>(cv.set.toggle.data());
   const std::size_t tlen = cv.set.toggle.size();
   OutStream& out = cv.io.out;
   InStream& in = cv.io.in;
   std::uint8_t* const held = cv.ch.bufi;
   std::size_t nheld = 0;  // other bytes of the open stretch carried over in bufi
+  auto is_other = [&letters](std::uint8_t b) { return letters[b] == 0 && !is_ascii_letter(b); };
   // Other bytes just before q, back to the stretch's last letter: those in
   // [start, q), and the held ones before them when the whole slice was other bytes.
-  auto run_length = [&X](const std::uint8_t* start, const std::uint8_t* q, std::size_t held_before) {
-    // Only other bytes (index 0) are counted; a Latin letter never stands in a stretch.
+  auto run_length = [&](const std::uint8_t* start, const std::uint8_t* q, std::size_t held_before) {
     const std::uint8_t* r = q;
-    while (r > start && X[r[-1]] == 0) --r;
+    while (r > start && is_other(r[-1])) --r;
     return static_cast<std::size_t>(q - r) + (r == start ? held_before : 0);
   };
+  auto put = [&out](std::uint32_t e) {
+    const std::uint8_t v[3] = {static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e >> 8),
+                               static_cast<std::uint8_t>(e >> 16)};
+    out.write(v, (e >> 24) & 3u);
+  };
   int mode = 0;
-  unsigned skip = 0;  // 1: the next byte was taken by a two-byte key
+  bool skip = false;  // the first byte of the next block was taken by a two-letter key
   int pend = -1;
 
   std::size_t n;
@@ -216,21 +205,20 @@ void cyrtotra_fast(Conv& cv) {
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (pend >= 0) {
-      const Hit& h = f.two[X[pend]][X[*q] & 0x7F];
-      out.write(h.val, h.vlen);
-      skip = h.klen == 2;
+      const std::uint32_t e = E[static_cast<std::uint8_t>(pend) | *q << 8];
+      put(e);
+      skip = (e & ENC_TWO) != 0;
       pend = -1;
     }
     while (q < end) {
       if (mode == 0) {
         const std::uint8_t* r = q;
-        while (r < end && (X[*r] == 0 || X[*r] == LATIN)) ++r;
+        while (r < end && letters[*r] == 0) ++r;
         out.write(q, static_cast<std::size_t>(r - q));
         q = r;
         if (q < end) {
           out.write(tog, tlen);
           mode = 1;
-          skip = 0;
         }
         continue;
       }
@@ -245,48 +233,56 @@ void cyrtotra_fast(Conv& cv) {
       const std::uint8_t* const safe = lim < end ? lim : end - 1;
       bool closes = false;
 
-      // One step for a byte that is not a Latin letter: a letter (or the second
-      // byte of a key, which writes nothing) or an other byte, written as it is.
-      auto step = [&](std::uint8_t b, unsigned x1) {
-        const std::uint64_t e = E[X[b]][x1 & 0x7F];
-        const std::uint32_t v = static_cast<std::uint32_t>(e) | V[b];
-        std::memcpy(o, &v, 4);
-        const std::size_t len = (e >> 32) & 0xFF;
-        o += skip ? 0 : len;
-        skip = (e >> 40) & 1;
+      // One byte that is not a Latin letter: a letter or an other byte, which
+      // stands for itself. Keys of two letters are rare (й or ы before о, у, а):
+      // they write their value and take the next byte with them.
+      auto step = [&](std::uint32_t e) {
+        std::memcpy(o, &e, 4);
+        o += (e >> 24) & 3u;
       };
+      if (skip) {  // the first byte of this block was taken by the key before it
+        skip = 0;
+        ++q;
+      }
       if (nheld + slice <= LBUFI_MAX) {
         // The run of other bytes cannot outgrow the chunk within this slice.
 #pragma GCC unroll 4
         for (; q < safe; ++q) {
-          const std::uint8_t b = *q;
-          if (X[b] == LATIN) {
-            closes = true;
-            break;
+          const std::uint32_t e = E[pair_at(q)];
+          // A branch, not a select: the next load must not wait for this one.
+          if (e & (ENC_LATIN | ENC_TWO)) [[unlikely]] {
+            if (e & ENC_LATIN) {
+              closes = true;
+              break;
+            }
+            step(e);
+            ++q;
+            continue;
           }
-          step(b, X[q[1]]);
+          step(e);
         }
       } else {
         std::size_t run = nheld;
         for (; q < safe; ++q) {
-          const std::uint8_t b = *q;
-          if (X[b] == LATIN || (run == LBUFI_MAX && X[b] == 0)) {
+          const std::uint32_t e = E[pair_at(q)];
+          if ((e & ENC_LATIN) || (run == LBUFI_MAX && is_other(*q))) {
             closes = true;
             break;
           }
-          step(b, X[q[1]]);
-          run = X[b] == 0 ? run + 1 : 0;
+          run = is_other(*q) ? run + 1 : 0;
+          if (e & ENC_TWO) ++q;
+          step(e);
         }
       }
       if (!closes && q == end - 1) {
         const std::uint8_t b = *q;
-        if (X[b] == LATIN || (X[b] == 0 && run_length(start, q, held_before) == LBUFI_MAX)) {
+        if (is_ascii_letter(b) || (is_other(b) && run_length(start, q, held_before) == LBUFI_MAX)) {
           closes = true;
-        } else if (X[b] != 0 && !skip) {
+        } else if (letters[b] != 0) {
           pend = b;
           ++q;
         } else {
-          step(b, 0);
+          step(E[b]);
           ++q;
         }
       }
@@ -306,10 +302,7 @@ void cyrtotra_fast(Conv& cv) {
     }
     in.skip(static_cast<std::size_t>(q - p));
   }
-  if (pend >= 0) {
-    const Hit& h = f.one[X[pend]];
-    out.write(h.val, h.vlen);
-  }
+  if (pend >= 0) put(E[static_cast<std::uint8_t>(pend)]);
   if (mode == 1) {
     out.write(tog, tlen);
     out.write(held, nheld);
