@@ -61,6 +61,16 @@ void* getmem(std::size_t n, OutStream& fout) {
   return p;
 }
 
+char* dupstr(const char* s, OutStream& fout) {
+  const std::size_t n = std::strlen(s);
+  char* p = static_cast<char*>(getmem(n + 1, fout));
+  if (n > 0)
+    std::memcpy(p, s, n + 1);
+  else
+    *p = '\0';
+  return p;
+}
+
 void freemem(void* p) {
   if (p) std::free(p);
 }

@@ -19,6 +19,8 @@ int getenc(const char* arg, int& verarg);
 // A fresh block of n bytes; never null (chknullp ends the process instead).
 void* getmem(std::size_t n, OutStream& fout);
 void freemem(void* p);
+// A heap copy of s, from getmem.
+char* dupstr(const char* s, OutStream& fout);
 void chknullp(const void* p, OutStream& fout);
 
 }  // namespace murtav

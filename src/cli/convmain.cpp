@@ -6,18 +6,14 @@
 
 #include "cli/args.hpp"
 #include "cli/usage.hpp"
-#include "conv/engines.hpp"
+#include "conv/settings.hpp"
+#include "murtav/murtav.hpp"
 
 namespace murtav {
 
 namespace {
 
 constexpr const char* DEFAULT_TOGGLE = "`";
-
-struct FreeMem {
-  void operator()(void* p) const { freemem(p); }
-};
-using Block = std::unique_ptr<std::uint8_t, FreeMem>;
 
 const char* judge(int argc, const Settings& s) {
   if (argc < 3) return "Error: Insufficient number of arguments\n";
@@ -28,6 +24,15 @@ const char* judge(int argc, const Settings& s) {
     return "Error: tra-to-tra conversion is not fully supported yet\n";
   return nullptr;
 }
+
+class StreamWriter final : public Writer {
+ public:
+  explicit StreamWriter(OutStream& out) : out(out) {}
+  void write(const char* p, std::size_t n) override { out.write_through(reinterpret_cast<const std::uint8_t*>(p), n); }
+
+ private:
+  OutStream& out;
+};
 
 std::string reason(const char* what, int err) { return std::string("Error: ") + what + ": " + std::strerror(err) + "\n"; }
 
@@ -46,25 +51,32 @@ int convmain(int argc, const char* const* argv, Io& io) {
     if (s.encout == 0 && verarg >= 0) s.verout = verarg;
   }
   // Blanks alone mean no toggle at all; anything else is taken byte for byte.
-  const char* toggle = argc > 3 ? (nonblank(argv[3]) > 0 ? argv[3] : "") : DEFAULT_TOGGLE;
+  char* const toggle = dupstr(argc > 3 ? (nonblank(argv[3]) > 0 ? argv[3] : "") : DEFAULT_TOGGLE, io.out);
   s.toggle = std::string(toggle);
 
   if (argc <= 1) {
-    usage(io.out, s.toggle.c_str());
+    usage(io.out, toggle);
   } else if (const char* msg = judge(argc, s)) {
     io.out.write(msg);
     status = 1;
   } else {
-    Conv cv{s, {}, io};
-    Block bufi, bufo;
-    if (s.encinp == 0 || s.encout == 0) {
-      bufi.reset(static_cast<std::uint8_t*>(getmem(LBUFI_MAX, io.out)));
-      bufo.reset(static_cast<std::uint8_t*>(getmem(LBUFO_MAX, io.out)));
-      cv.ch.bufi = bufi.get();
-      cv.ch.bufo = bufo.get();
+    Options o;
+    o.version = s.encinp == 0 ? s.verinp : s.verout;
+    o.toggle = s.toggle;
+    Converter conv(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout), std::move(o));
+    // The converter buffers its own output; it goes on to the stream unbuffered.
+    io.out.flush();
+    StreamWriter w(io.out);
+    std::size_t n;
+    while (!io.out.failed()) {
+      const std::uint8_t* p = io.in.peek(n);
+      if (!p) break;
+      conv.convert(std::span(p, n), w);
+      io.in.skip(n);
     }
-    dispatch(cv);
+    conv.finish(w);
   }
+  freemem(toggle);
 
   // What was read is converted and written before a failure is reported.
   io.out.flush();

@@ -3,9 +3,9 @@
 // rewritten by a rule list, and the operations on it.
 #include <cstdint>
 
-#include "tables/fastrules.hpp"
 #include "conv/settings.hpp"
 #include "conv/stream.hpp"
+#include "tables/fastrules.hpp"
 #include "tables/rules.hpp"
 
 namespace murtav {

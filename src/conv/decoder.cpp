@@ -41,21 +41,14 @@ void tratocyr_described(Conv& cv) {
 // the key before it exactly when that key has two bytes, so there is no parse to
 // follow. A key never reaches over a toggle character, and a letter at the end
 // of a block waits for the first byte of the next one.
-void tratocyr_fast(Conv& cv) {
-  const std::uint16_t* G = decode_pairs(cv.set.verinp, cv.set.encout);
-  const std::uint8_t T = cv.set.togglech();
-  OutStream& out = cv.io.out;
-  InStream& in = cv.io.in;
-  int mode = 0;
-  std::size_t skip = 0;  // 1: the next byte was taken by a two-byte key
-  int pend = -1;
-  // The rewrite of a byte with nothing after it that a key could take.
-  auto alone = [G](std::uint8_t b) { return static_cast<std::uint8_t>(G[b]); };
+class Decoder final : public Engine {
+ public:
+  Decoder(const Settings& s, OutStream& out) : G(decode_pairs(s.verinp, s.encout)), T(s.togglech()), out(out) {}
 
-  std::size_t n;
-  while (const std::uint8_t* p = in.peek(n)) {
+  void block(const std::uint8_t* p, std::size_t n) override {
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
+    if (n == 0) return;
     if (pend >= 0) {
       const std::uint8_t b = static_cast<std::uint8_t>(pend);
       const unsigned e = *q == T ? alone(b) : G[b | *q << 8];
@@ -85,17 +78,19 @@ void tratocyr_fast(Conv& cv) {
       const std::uint8_t* const lim = q + slice;
       // Every byte whose successor is in the block and is no toggle character.
       const std::uint8_t* const paired = t || lim == end ? lim - (slice ? 1 : 0) : lim;
+      std::size_t skip1 = skip;
 #pragma GCC unroll 4
       for (; q < paired; ++q) {
         const unsigned e = G[pair_at(q)];
         *o = static_cast<std::uint8_t>(e);
-        o += 1 - skip;
-        skip = (e >> 8) & 1u;
+        o += 1 - skip1;
+        skip1 = (e >> 8) & 1u;
       }
+      skip = skip1;
       if (q < lim) {  // the last byte before a toggle character or the end of the block
         const std::uint8_t b = *q++;
         if (skip)
-          skip = 0;
+          skip = false;
         else if (!t && is_ascii_letter(b))
           pend = b;
         else
@@ -107,12 +102,30 @@ void tratocyr_fast(Conv& cv) {
         mode = 0;
       }
     }
-    in.skip(static_cast<std::size_t>(q - p));
   }
-  if (pend >= 0) out.outch(alone(static_cast<std::uint8_t>(pend)));
-}
+
+  void end() override {
+    if (pend >= 0) out.outch(alone(static_cast<std::uint8_t>(pend)));
+    pend = -1;
+    mode = 0;
+    skip = false;
+  }
+
+ private:
+  // The rewrite of a byte with nothing after it that a key could take.
+  std::uint8_t alone(std::uint8_t b) const { return static_cast<std::uint8_t>(G[b]); }
+
+  const std::uint16_t* const G;
+  const std::uint8_t T;
+  OutStream& out;
+  int mode = 0;
+  bool skip = false;  // the next byte was taken by a two-byte key
+  int pend = -1;      // a letter that waits for the byte after it
+};
 
 }  // namespace
+
+std::unique_ptr<Engine> make_decoder(const Settings& s, OutStream& out) { return std::make_unique<Decoder>(s, out); }
 
 void tratocyr(Conv& cv) {
   Chunk& ch = cv.ch;
@@ -125,7 +138,7 @@ void tratocyr(Conv& cv) {
   if (cv.reference)
     tratocyr_described(cv);
   else
-    tratocyr_fast(cv);
+    run_engine(*make_decoder(cv.set, cv.io.out), cv.io.in);
 }
 
 }  // namespace murtav

@@ -39,7 +39,9 @@ void cyrtotra_described(Conv& cv) {
           break;
         }
         switch (chtycurr) {
-          case CHTY_LAT: outch(io, c); break;
+          case CHTY_LAT:
+            outch(io, c);
+            break;
           case CHTY_CYR:
             chklbufi(cv, 0);
             full = addbufi(cv, n);
@@ -50,7 +52,8 @@ void cyrtotra_described(Conv& cv) {
             chklbufi(cv, 0);
             full = addbufi(cv, c);
             break;
-          case CHTY_EOF: break;
+          case CHTY_EOF:
+            break;
           default:
             io.out.print("Error: Incorrect chtycurr for this chtyprev\n");
             diaginfo(cv);
@@ -75,7 +78,9 @@ void cyrtotra_described(Conv& cv) {
               if (ch.lbufi == LBUFI_MAX) flushbuf(cv, BUF_COPY);
               full = addbufi(cv, c);
               break;
-            case CHTY_EOF: flushbuf(cv, BUF_COPY); break;
+            case CHTY_EOF:
+              flushbuf(cv, BUF_COPY);
+              break;
             default:
               io.out.print("Error: Incorrect chtycurr\n");
               diaginfo(cv);
@@ -165,7 +170,6 @@ void cyrtotra_described(Conv& cv) {
   }
 }
 
-
 // The same output, a block at a time. In Latin mode the bytes up to the next
 // Cyrillic letter are copied at once. In a stretch every byte is looked up with
 // the byte after it (no byte that ends a key begins one, so a byte belongs to
@@ -174,34 +178,18 @@ void cyrtotra_described(Conv& cv) {
 // end shows that it closes before them, the toggle text is put in front of them.
 // Between slices such a run waits in bufi, and a letter at the end of a block
 // waits for the first byte of the next one.
-void cyrtotra_fast(Conv& cv) {
-  const std::uint32_t* E = encode_pairs(cv.set.verout, cv.set.encinp);
-  const ByteMap& letters = *letter_maps[cv.set.encinp];
-  const auto* tog = reinterpret_cast<const std::uint8_t*>(cv.set.toggle.data());
-  const std::size_t tlen = cv.set.toggle.size();
-  OutStream& out = cv.io.out;
-  InStream& in = cv.io.in;
-  std::uint8_t* const held = cv.ch.bufi;
-  std::size_t nheld = 0;  // other bytes of the open stretch carried over in bufi
-  auto is_other = [&letters](std::uint8_t b) { return letters[b] == 0 && !is_ascii_letter(b); };
-  // Other bytes just before q, back to the stretch's last letter: those in
-  // [start, q), and the held ones before them when the whole slice was other bytes.
-  auto run_length = [&](const std::uint8_t* start, const std::uint8_t* q, std::size_t held_before) {
-    const std::uint8_t* r = q;
-    while (r > start && is_other(r[-1])) --r;
-    return static_cast<std::size_t>(q - r) + (r == start ? held_before : 0);
-  };
-  auto put = [&out](std::uint32_t e) {
-    const std::uint8_t v[3] = {static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e >> 8),
-                               static_cast<std::uint8_t>(e >> 16)};
-    out.write(v, (e >> 24) & 3u);
-  };
-  int mode = 0;
-  bool skip = false;  // the first byte of the next block was taken by a two-letter key
-  int pend = -1;
+class Encoder final : public Engine {
+ public:
+  Encoder(const Settings& s, OutStream& out, std::uint8_t* held)
+      : E(encode_pairs(s.verout, s.encinp)),
+        letters(*letter_maps[s.encinp]),
+        tog(reinterpret_cast<const std::uint8_t*>(s.toggle.data())),
+        tlen(s.toggle.size()),
+        out(out),
+        held(held) {}
 
-  std::size_t n;
-  while (const std::uint8_t* p = in.peek(n)) {
+  void block(const std::uint8_t* p, std::size_t n) override {
+    if (n == 0) return;
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (pend >= 0) {
@@ -300,16 +288,52 @@ void cyrtotra_fast(Conv& cv) {
         nheld = r;
       }
     }
-    in.skip(static_cast<std::size_t>(q - p));
   }
-  if (pend >= 0) put(E[static_cast<std::uint8_t>(pend)]);
-  if (mode == 1) {
-    out.write(tog, tlen);
-    out.write(held, nheld);
+
+  void end() override {
+    if (pend >= 0) put(E[static_cast<std::uint8_t>(pend)]);
+    if (mode == 1) {
+      out.write(tog, tlen);
+      out.write(held, nheld);
+    }
+    pend = -1;
+    mode = 0;
+    nheld = 0;
+    skip = false;
   }
-}
+
+ private:
+  bool is_other(std::uint8_t b) const { return letters[b] == 0 && !is_ascii_letter(b); }
+  // Other bytes just before q, back to the stretch's last letter: those in
+  // [start, q), and the held ones before them when the whole slice was other bytes.
+  std::size_t run_length(const std::uint8_t* start, const std::uint8_t* q, std::size_t held_before) const {
+    const std::uint8_t* r = q;
+    while (r > start && is_other(r[-1])) --r;
+    return static_cast<std::size_t>(q - r) + (r == start ? held_before : 0);
+  }
+  void put(std::uint32_t e) {
+    const std::uint8_t v[3] = {static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e >> 8),
+                               static_cast<std::uint8_t>(e >> 16)};
+    out.write(v, (e >> 24) & 3u);
+  }
+
+  const std::uint32_t* const E;
+  const ByteMap& letters;
+  const std::uint8_t* const tog;
+  const std::size_t tlen;
+  OutStream& out;
+  std::uint8_t* const held;  // LBUFI_MAX bytes: other bytes of the open stretch between slices
+  std::size_t nheld = 0;
+  int mode = 0;
+  bool skip = false;  // the first byte of the next block was taken by a two-letter key
+  int pend = -1;      // a letter that waits for the byte after it
+};
 
 }  // namespace
+
+std::unique_ptr<Engine> make_encoder(const Settings& s, OutStream& out, std::uint8_t* held) {
+  return std::make_unique<Encoder>(s, out, held);
+}
 
 void cyrtotra(Conv& cv) {
   Chunk& ch = cv.ch;
@@ -322,7 +346,7 @@ void cyrtotra(Conv& cv) {
   if (cv.reference)
     cyrtotra_described(cv);
   else
-    cyrtotra_fast(cv);
+    run_engine(*make_encoder(cv.set, cv.io.out, cv.ch.bufi), cv.io.in);
 }
 
 }  // namespace murtav

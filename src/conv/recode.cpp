@@ -52,20 +52,62 @@ MapFn pick_map() {
   return map_scalar;
 }
 
-void copy_all(Io& io) {
-  std::size_t n;
-  while (const std::uint8_t* p = io.in.peek(n)) {
-    io.out.write(p, n);
-    io.in.skip(n);
+class Copier final : public Engine {
+ public:
+  explicit Copier(OutStream& out) : out(out) {}
+  void block(const std::uint8_t* p, std::size_t n) override { out.write(p, n); }
+  void end() override {}
+
+ private:
+  OutStream& out;
+};
+
+class Recoder final : public Engine {
+ public:
+  Recoder(const Settings& s, OutStream& out) : map(*recode_maps[s.encinp][s.encout]), out(out) {}
+  void block(const std::uint8_t* p, std::size_t n) override {
+    static const MapFn map_block = pick_map();
+    while (n > 0) {
+      const std::size_t k = n < STREAM_BLOCK ? n : STREAM_BLOCK;
+      map_block(map, p, out.reserve(k), k);
+      out.commit(k);
+      p += k;
+      n -= k;
+    }
   }
-}
+  void end() override {}
+
+ private:
+  const ByteMap& map;
+  OutStream& out;
+};
 
 }  // namespace
+
+void run_engine(Engine& e, InStream& in) {
+  std::size_t n;
+  while (const std::uint8_t* p = in.peek(n)) {
+    e.block(p, n);
+    in.skip(n);
+  }
+  e.end();
+}
+
+std::unique_ptr<Engine> make_engine(const Settings& s, OutStream& out, std::uint8_t* held) {
+  if (s.encinp != 0 && s.encout != 0) {
+    if (s.encinp == s.encout) return std::make_unique<Copier>(out);
+    return std::make_unique<Recoder>(s, out);
+  }
+  if (s.encinp != 0) return make_encoder(s, out, held);
+  if (s.encout != 0) return make_decoder(s, out);
+  return std::make_unique<Copier>(out);
+}
 
 void cyrtocyr(Conv& cv) {
   const int from = cv.set.encinp, to = cv.set.encout;
   if (from == to) {
-    copy_all(cv.io);
+    Copier c(cv.io.out);
+    run_engine(c, cv.io.in);
     return;
   }
   if (cv.reference) {
@@ -77,18 +119,14 @@ void cyrtocyr(Conv& cv) {
     }
     return;
   }
-  const ByteMap& map = *recode_maps[from][to];
-  static const MapFn map_block = pick_map();
-  std::size_t n;
-  while (const std::uint8_t* p = cv.io.in.peek(n)) {
-    if (n > STREAM_BLOCK) n = STREAM_BLOCK;
-    map_block(map, p, cv.io.out.reserve(n), n);
-    cv.io.out.commit(n);
-    cv.io.in.skip(n);
-  }
+  Recoder r(cv.set, cv.io.out);
+  run_engine(r, cv.io.in);
 }
 
-void tratotra(Conv& cv) { copy_all(cv.io); }
+void tratotra(Conv& cv) {
+  Copier c(cv.io.out);
+  run_engine(c, cv.io.in);
+}
 
 void dispatch(Conv& cv) {
   const Settings& s = cv.set;

@@ -65,6 +65,11 @@ void OutStream::write(const std::uint8_t* p, std::size_t n) {
   }
 }
 
+void OutStream::write_through(const std::uint8_t* p, std::size_t n) {
+  drain();
+  if (err_ == 0 && n > 0 && !sink_.write(p, n)) err_ = errno ? errno : EIO;
+}
+
 void OutStream::write(const char* s) { write(reinterpret_cast<const std::uint8_t*>(s), std::strlen(s)); }
 
 void OutStream::print(const char* fmt, ...) {
@@ -73,7 +78,9 @@ void OutStream::print(const char* fmt, ...) {
   va_start(ap, fmt);
   const int n = std::vsnprintf(line, sizeof line, fmt, ap);
   va_end(ap);
-  if (n > 0) write(reinterpret_cast<const std::uint8_t*>(line), static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
+  if (n > 0)
+    write(reinterpret_cast<const std::uint8_t*>(line),
+          static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
 }
 
 bool InStream::refill() {

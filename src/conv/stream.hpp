@@ -72,6 +72,9 @@ class OutStream {
   }
   void write(const std::uint8_t* p, std::size_t n);
   void write(const char* s);
+  // Flushes what is buffered, then hands p straight to the sink: for callers
+  // that buffer their own output.
+  void write_through(const std::uint8_t* p, std::size_t n);
   [[gnu::format(printf, 2, 3)]] void print(const char* fmt, ...);
   // Room for at least n bytes at the returned pointer; commit() what was used.
   std::uint8_t* reserve(std::size_t n) {

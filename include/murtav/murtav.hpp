@@ -1,0 +1,63 @@
+#pragma once
+// murtav as a library: recoding between the Russian 8-bit code pages and the
+// reversible ASCII transliteration, in both directions, one piece of input at
+// a time. Each Converter is independent; any number may be alive at once.
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace murtav {
+
+enum class Encoding : int {
+  tra = 0,  // the transliteration
+  win = 1,  // MS-Windows CP1251
+  dos = 2,  // MS-DOS CP866
+  koi = 3,  // KOI8-R
+  iso = 4,  // ISO-8859-5
+  mac = 5,  // MacCyrillic
+};
+
+struct Options {
+  int version = 15;           // transliteration scheme, 10 to 15
+  std::string toggle = "`";   // written around each Cyrillic stretch; its first byte is
+                              // what the reader switches on ("" for none: NUL)
+};
+
+// Where a Converter puts its output, for callers that write it on at once.
+class Writer {
+ public:
+  virtual ~Writer() = default;
+  virtual void write(const char* p, std::size_t n) = 0;
+};
+
+class Converter {
+ public:
+  // Throws std::invalid_argument for a version outside 10 to 15.
+  Converter(Encoding from, Encoding to, Options options = {});
+  ~Converter();
+  Converter(Converter&&) noexcept;
+  Converter& operator=(Converter&&) noexcept;
+
+  // Converts the next piece of input and appends to out what is settled; a
+  // letter or a run of other bytes whose rewrite depends on what follows waits.
+  void convert(std::string_view in, std::string& out);
+  void convert(std::span<const unsigned char> in, std::string& out);
+  // The end of the input: appends what was held back. The converter can then
+  // take a new input from its start.
+  void finish(std::string& out);
+
+  // The same, handing the output to a writer before they return.
+  void convert(std::span<const unsigned char> in, Writer& out);
+  void finish(Writer& out);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A whole text at once.
+std::string convert(Encoding from, Encoding to, std::string_view text, Options options = {});
+
+}  // namespace murtav
