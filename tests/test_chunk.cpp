@@ -5,7 +5,6 @@
 
 #include "conv/chunk.hpp"
 #include "tables/codetab.hpp"
-#include "tables/fastrules.hpp"
 #include "util/convert.hpp"
 
 namespace murtav {
@@ -34,11 +33,7 @@ struct Fixture : ::testing::Test {
     io->out.flush();
     return sink.data;
   }
-  void rules(const std::array<RuleList, VERSION_MAX + 1>& lists, const std::array<const FastRules*, VERSION_MAX + 1>& fast,
-             bool reference) {
-    cv.ch.currules = lists[15];
-    cv.ch.fast = reference ? nullptr : fast[15];
-  }
+
 };
 
 TEST_F(Fixture, InputChunkHoldsExactly4096Bytes) {
@@ -93,9 +88,8 @@ TEST_F(Fixture, CopyKeepsEveryByte) {
 }
 
 TEST_F(Fixture, DecodeAndEncodeWorkedExamples) {
-  for (bool ref : {true, false}) {
-    sink.data.clear();
-    rules(decrules, fastdec, ref);
+  {
+    cv.ch.currules = decrules[15];
     for (const char* chunk : {"JHod", "W", "J", "Jo", "12,", "z"}) {
       fill(chunk);
       flushbuf(cv, BUF_DECODE);
@@ -104,9 +98,9 @@ TEST_F(Fixture, DecodeAndEncodeWorkedExamples) {
     }
     fill("h");
     flushbuf(cv, BUF_DECODE);
-    EXPECT_EQ(written(), unhex("C9 EE E4") + "W" + unhex("C9 A8") + "12," + unhex("E7") + "h") << ref;
+    EXPECT_EQ(written(), unhex("C9 EE E4") + "W" + unhex("C9 A8") + "12," + unhex("E7") + "h");
     sink.data.clear();
-    rules(encrules, fastenc, ref);
+    cv.ch.currules = encrules[15];
     fill(std::string{44, 16, 5});
     flushbuf(cv, BUF_ENCODE);
     EXPECT_EQ(written(), "JHod");
@@ -116,9 +110,8 @@ TEST_F(Fixture, DecodeAndEncodeWorkedExamples) {
 // A word longer than the chunk goes out in parts, and the parts put together are
 // what one rewrite of the whole word gives, even where a key straddles the cut.
 TEST_F(Fixture, PartialFlushKeepsWhatTheNextByteCouldChange) {
-  for (bool ref : {true, false}) {
-    sink.data.clear();
-    rules(decrules, fastdec, ref);
+  {
+    cv.ch.currules = decrules[15];
     fill("abcJ");
     flushpart(cv, BUF_DECODE);
     EXPECT_EQ(cv.ch.lbufi, 1u);

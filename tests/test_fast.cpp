@@ -6,7 +6,7 @@
 
 #include "conv/chunk.hpp"
 #include "tables/codetab.hpp"
-#include "tables/fastrules.hpp"
+#include "conv/pairs.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
 
@@ -28,7 +28,7 @@ TEST(FastPaths, ByteMapsAreFindlett) {
   }
 }
 
-// Rewrites one chunk both ways and compares.
+// The list walk of convbuf, on one chunk.
 struct Rewriter {
   Settings set;
   MemSource src{""};
@@ -37,42 +37,79 @@ struct Rewriter {
   std::vector<std::uint8_t> bi = std::vector<std::uint8_t>(LBUFI_MAX), bo = std::vector<std::uint8_t>(LBUFO_MAX);
   Conv cv{set, {}, *io};
 
-  std::string rewrite(const std::string& chunk, int kind, bool fast) {
+  std::string rewrite(const std::string& chunk, int kind) {
     cv.ch.bufi = bi.data();
     cv.ch.bufo = bo.data();
     std::copy(chunk.begin(), chunk.end(), bi.begin());
     cv.ch.lbufi = static_cast<std::uint32_t>(chunk.size());
-    if (fast)
-      convbuf_fast(cv, kind);
-    else
-      convbuf(cv, kind);
+    convbuf(cv, kind);
     return std::string(bo.begin(), bo.begin() + cv.ch.lbufo);
   }
 };
 
-TEST(FastPaths, RewriteAgreesWithTheListWalkOnAllShortChunks) {
+// The same chunk through the pair tables, parsed left to right.
+std::string decode_by_pairs(const std::uint16_t* G, const std::string& chunk) {
+  std::string out;
+  for (std::size_t p = 0; p < chunk.size();) {
+    const unsigned b0 = static_cast<unsigned char>(chunk[p]);
+    const unsigned b1 = p + 1 < chunk.size() ? static_cast<unsigned char>(chunk[p + 1]) : 0;
+    const unsigned e = G[b0 | b1 << 8];
+    out += static_cast<char>(e & 0xFF);
+    p += e & DEC_TWO ? 2 : 1;
+  }
+  return out;
+}
+
+std::string encode_by_pairs(const std::uint32_t* E, const std::string& bytes) {
+  std::string out;
+  for (std::size_t p = 0; p < bytes.size();) {
+    const unsigned b0 = static_cast<unsigned char>(bytes[p]);
+    const unsigned b1 = p + 1 < bytes.size() ? static_cast<unsigned char>(bytes[p + 1]) : 0;
+    const std::uint32_t e = E[b0 | b1 << 8];
+    for (unsigned i = 0; i < ((e >> 24) & 3u); ++i) out += static_cast<char>(e >> (8 * i));
+    p += e & ENC_TWO ? 2 : 1;
+  }
+  return out;
+}
+
+// The tables the engines rewrite with give what the list walk gives, on every
+// chunk of one and two bytes and on many longer ones, for every version and page.
+TEST(FastPaths, PairTablesAgreeWithTheListWalk) {
   Rewriter r;
   std::mt19937 rng(7);
+  const std::string key_letters = "AaBbCcEeHhJjKkOoQqSsTtUuWwXxYyZz0 ,\x80";
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
-    for (int kind : {BUF_DECODE, BUF_ENCODE}) {
-      r.cv.ch.currules = kind == BUF_DECODE ? decrules[v] : encrules[v];
-      r.cv.ch.fast = kind == BUF_DECODE ? fastdec[v] : fastenc[v];
-      r.cv.ch.curtab = codetab[ENC_KOI];
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const std::uint16_t* G = decode_pairs(v, e);
+      const std::uint32_t* E = encode_pairs(v, e);
+      r.cv.ch.curtab = codetab[e];
+      // Letter numbers for the list walk, and the same letters as bytes of the page.
+      auto bytes_of = [&](const std::string& nums) {
+        std::string b;
+        for (unsigned char n : nums) b += static_cast<char>(codetab[e][n - 1]);
+        return b;
+      };
+      std::vector<std::string> dec_chunks, enc_chunks;
       for (int a = 0; a < 256; ++a) {
-        const std::string one(1, static_cast<char>(a));
-        ASSERT_EQ(r.rewrite(one, kind, true), r.rewrite(one, kind, false)) << v << " " << a;
-        for (int b = 0; b < 256; ++b) {
-          const std::string two{static_cast<char>(a), static_cast<char>(b)};
-          ASSERT_EQ(r.rewrite(two, kind, true), r.rewrite(two, kind, false)) << v << " " << a << " " << b;
-        }
+        dec_chunks.emplace_back(1, static_cast<char>(a));
+        for (int b = 0; b < 256; ++b) dec_chunks.push_back({static_cast<char>(a), static_cast<char>(b)});
       }
-      const std::string alphabet = kind == BUF_DECODE ? "AaBbCcEeHhJjKkOoQqSsTtUuWwXxYyZz0 ,\x80" : std::string();
-      for (int round = 0; round < 2000; ++round) {
-        std::string chunk(rng() % 64, '\0');
-        for (char& c : chunk)
-          c = kind == BUF_DECODE ? alphabet[rng() % alphabet.size()] : static_cast<char>(rng() % 70);
-        ASSERT_EQ(r.rewrite(chunk, kind, true), r.rewrite(chunk, kind, false));
+      for (int a = 1; a <= NLETTERS; ++a) {
+        enc_chunks.emplace_back(1, static_cast<char>(a));
+        for (int b = 1; b <= NLETTERS; ++b) enc_chunks.push_back({static_cast<char>(a), static_cast<char>(b)});
       }
+      for (int round = 0; round < 300; ++round) {
+        std::string d(rng() % 64, '\0'), n(rng() % 64, '\0');
+        for (char& c : d) c = key_letters[rng() % key_letters.size()];
+        for (char& c : n) c = static_cast<char>(1 + rng() % NLETTERS);
+        dec_chunks.push_back(d);
+        enc_chunks.push_back(n);
+      }
+      r.cv.ch.currules = decrules[v];
+      for (const auto& c : dec_chunks) ASSERT_EQ(decode_by_pairs(G, c), r.rewrite(c, BUF_DECODE)) << v << " " << e;
+      r.cv.ch.currules = encrules[v];
+      for (const auto& c : enc_chunks)
+        ASSERT_EQ(encode_by_pairs(E, bytes_of(c)), r.rewrite(c, BUF_ENCODE)) << v << " " << e;
     }
 }
 

@@ -81,41 +81,6 @@ std::uint32_t rewrite_ref(Conv& cv, int kind, std::uint32_t keep) {
   return p;
 }
 
-std::uint32_t rewrite_fast(Conv& cv, int kind, std::uint32_t keep) {
-  Chunk& ch = cv.ch;
-  const FastRules& f = *ch.fast;
-  const std::uint8_t* in = ch.bufi;
-  std::uint8_t* out = ch.bufo + ch.lbufo;
-  const std::uint32_t n = ch.lbufi;
-  const std::uint32_t stop = keep ? (n >= keep ? n - keep + 1 : 0) : n;
-  std::uint32_t p = 0;
-  if (kind == BUF_DECODE) {
-    const std::uint8_t* tab = ch.curtab;
-    while (p < stop) {
-      const Hit& h = f.at(in + p, n - p);
-      if (h.klen) {
-        *out++ = tab[h.val[0] - 1];
-        p += h.klen;
-      } else {
-        *out++ = in[p++];
-      }
-    }
-  } else {
-    while (p < stop) {
-      const Hit& h = f.at(in + p, n - p);
-      if (h.klen) {
-        std::memcpy(out, h.val, 4);
-        out += h.vlen;
-        p += h.klen;
-      } else {
-        *out++ = in[p++];
-      }
-    }
-  }
-  ch.lbufo = static_cast<std::uint32_t>(out - ch.bufo);
-  return p;
-}
-
 void finish(Conv& cv, std::uint32_t p) {
   Chunk& ch = cv.ch;
   const std::uint32_t rest = ch.lbufi - p;
@@ -137,18 +102,6 @@ void convbuf(Conv& cv, int kind) {
   ch.lbufi = 0;
 }
 
-void convbuf_fast(Conv& cv, int kind) {
-  Chunk& ch = cv.ch;
-  ch.lbufo = 0;
-  if (kind == BUF_COPY) {
-    std::memcpy(ch.bufo, ch.bufi, ch.lbufi);
-    ch.lbufo = ch.lbufi;
-  } else {
-    rewrite_fast(cv, kind, 0);
-  }
-  ch.lbufi = 0;
-}
-
 void flushbuf(Conv& cv, int kind) {
   chklbufi(cv, 1);
   if (cv.ch.lbufi == 0) return;
@@ -158,10 +111,7 @@ void flushbuf(Conv& cv, int kind) {
     cv.ch.lbufi = 0;
     return;
   }
-  if (cv.ch.fast)
-    convbuf_fast(cv, kind);
-  else
-    convbuf(cv, kind);
+  convbuf(cv, kind);
   putbufo(cv);
 }
 
@@ -180,8 +130,6 @@ void flushpart(Conv& cv, int kind) {
     p = ch.lbufi;
     std::memcpy(ch.bufo, ch.bufi, p);
     ch.lbufo = p;
-  } else if (ch.fast) {
-    p = rewrite_fast(cv, kind, static_cast<std::uint32_t>(ch.fast->maxkey));
   } else {
     p = rewrite_ref(cv, kind, maxkey(ch.currules));
   }

@@ -5,7 +5,6 @@
 
 #include "conv/settings.hpp"
 #include "conv/stream.hpp"
-#include "tables/fastrules.hpp"
 #include "tables/rules.hpp"
 
 namespace murtav {
@@ -24,7 +23,6 @@ struct Chunk {
   int mode = 0;  // 0 Latin, 1 Cyrillic
   const std::uint8_t* curtab = nullptr;
   RuleList currules = nullptr;
-  const FastRules* fast = nullptr;  // lookup tables of currules; null: walk the list itself
 };
 
 // One conversion in progress: its settings, its chunk and its streams.
@@ -32,7 +30,7 @@ struct Conv {
   const Settings& set;
   Chunk ch;
   Io& io;
-  bool reference = false;  // run the rewrite and the engines as described, without lookup tables
+  bool reference = false;  // run the engines as described, one byte at a time through the chunk
 };
 
 int addbufi(Conv& cv, int c);
@@ -48,9 +46,6 @@ void flushbuf(Conv& cv, int kind);
 // The rewrite as the rule lists define it: at each position the first rule of
 // currules whose key fits and matches. The reference for every faster rewrite.
 void convbuf(Conv& cv, int kind);
-
-// The same result through the lookup tables of fastrules.hpp.
-void convbuf_fast(Conv& cv, int kind);
 
 // Length of the longest key of a list.
 std::uint32_t maxkey(RuleList list);

@@ -4,7 +4,6 @@
 #include "conv/engines.hpp"
 #include "conv/pairs.hpp"
 #include "tables/codetab.hpp"
-#include "tables/fastrules.hpp"
 
 namespace murtav {
 
@@ -128,17 +127,16 @@ class Decoder final : public Engine {
 std::unique_ptr<Engine> make_decoder(const Settings& s, OutStream& out) { return std::make_unique<Decoder>(s, out); }
 
 void tratocyr(Conv& cv) {
+  if (!cv.reference) {
+    run_engine(*make_decoder(cv.set, cv.io.out), cv.io.in);
+    return;
+  }
   Chunk& ch = cv.ch;
-  const int v = select_version(cv.set.verinp);
-  ch.currules = decrules[v];
-  ch.fast = cv.reference ? nullptr : fastdec[v];
+  ch.currules = decrules[select_version(cv.set.verinp)];
   ch.curtab = codetab[cv.set.encout];
   ch.lbufi = ch.lbufo = 0;
   ch.mode = 0;
-  if (cv.reference)
-    tratocyr_described(cv);
-  else
-    run_engine(*make_decoder(cv.set, cv.io.out), cv.io.in);
+  tratocyr_described(cv);
 }
 
 }  // namespace murtav

@@ -4,7 +4,6 @@
 #include "conv/engines.hpp"
 #include "conv/pairs.hpp"
 #include "tables/codetab.hpp"
-#include "tables/fastrules.hpp"
 
 namespace murtav {
 
@@ -336,17 +335,16 @@ std::unique_ptr<Engine> make_encoder(const Settings& s, OutStream& out, std::uin
 }
 
 void cyrtotra(Conv& cv) {
+  if (!cv.reference) {
+    run_engine(*make_encoder(cv.set, cv.io.out, cv.ch.bufi), cv.io.in);
+    return;
+  }
   Chunk& ch = cv.ch;
-  const int v = select_version(cv.set.verout);
-  ch.currules = encrules[v];
-  ch.fast = cv.reference ? nullptr : fastenc[v];
+  ch.currules = encrules[select_version(cv.set.verout)];
   ch.curtab = codetab[cv.set.encinp];
   ch.lbufi = ch.lbufo = 0;
   ch.mode = 0;
-  if (cv.reference)
-    cyrtotra_described(cv);
-  else
-    run_engine(*make_encoder(cv.set, cv.io.out, cv.ch.bufi), cv.io.in);
+  cyrtotra_described(cv);
 }
 
 }  // namespace murtav

@@ -1,7 +1,7 @@
 #pragma once
-// Lookup tables that give, for the one or two bytes at a position, the rule that
-// a walk of the list would take there. Keys are at most two bytes long, so the
-// byte pair decides everything.
+// Lookup tables that give, for the byte at a position and the byte after it, the
+// rule that a walk of the list would take there. Keys are at most two bytes long,
+// so the pair decides everything.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -19,18 +19,14 @@ struct Hit {
 inline constexpr int FAST_ALPHABET = 67;  // bytes that occur in keys, plus 0 for all others
 
 struct FastRules {
-  std::array<std::uint8_t, 256> idx{};                         // byte -> alphabet index
-  std::array<Hit, FAST_ALPHABET> one{};                        // one byte left in the chunk
-  std::array<std::array<Hit, FAST_ALPHABET>, FAST_ALPHABET> two{};  // two or more left
-  int maxkey = 0;
+  std::array<std::uint8_t, 256> idx{};  // byte -> alphabet index
+  // two[a][b]: the rule taken at byte a followed by byte b. Column 0 stands for
+  // whatever no key goes on with, the end of the chunk included.
+  std::array<std::array<Hit, FAST_ALPHABET>, FAST_ALPHABET> two{};
   // No byte that ends a two-byte key begins one. Then whether a position is taken
   // as the second byte of a key depends only on the position before it, and the
   // rewrite needs no left-to-right parse.
   bool chainfree = true;
-
-  const Hit& at(const std::uint8_t* p, std::uint32_t left) const {
-    return left >= 2 ? two[idx[p[0]]][idx[p[1]]] : one[idx[p[0]]];
-  }
 };
 
 // Walks the list backwards so that an earlier rule overwrites a later one:
@@ -55,10 +51,8 @@ constexpr FastRules make_fast(const Texts& texts, int n) {
     h.klen = static_cast<std::uint8_t>(k.size());
     h.vlen = static_cast<std::uint8_t>(v.size());
     for (std::size_t j = 0; j < v.size(); ++j) h.val[j] = static_cast<std::uint8_t>(v[j]);
-    if (static_cast<int>(k.size()) > f.maxkey) f.maxkey = static_cast<int>(k.size());
     const std::uint8_t a = f.idx[static_cast<std::uint8_t>(k[0])];
     if (k.size() == 1) {
-      f.one[a] = h;
       for (auto& cell : f.two[a]) cell = h;
     } else if (k.size() == 2) {
       f.two[a][f.idx[static_cast<std::uint8_t>(k[1])]] = h;
