@@ -15,6 +15,11 @@ void cyrtotra_described(Conv& cv) {
   Chunk& ch = cv.ch;
   Io& io = cv.io;
 
+  // A self-check failed: its line, then the state.
+  auto complain = [&](const char* line) {
+    io.out.write(line);
+    diaginfo(cv);
+  };
   int chtyprev = CHTY_LAT;
   while (chtyprev != CHTY_EOF) {
     const int c = inpch(io);
@@ -32,8 +37,7 @@ void cyrtotra_described(Conv& cv) {
     switch (chtyprev) {
       case CHTY_LAT:
         if (ch.mode != 0) {
-          io.out.print("Error: Incorrect mode for this chtyprev\n");
-          diaginfo(cv);
+          complain("Error: Incorrect mode for this chtyprev\n");
           chtycurr = CHTY_EOF;
           break;
         }
@@ -54,8 +58,7 @@ void cyrtotra_described(Conv& cv) {
           case CHTY_EOF:
             break;
           default:
-            io.out.print("Error: Incorrect chtycurr for this chtyprev\n");
-            diaginfo(cv);
+            complain("Error: Incorrect chtycurr for this chtyprev\n");
         }
         break;
 
@@ -81,8 +84,7 @@ void cyrtotra_described(Conv& cv) {
               flushbuf(cv, BUF_COPY);
               break;
             default:
-              io.out.print("Error: Incorrect chtycurr\n");
-              diaginfo(cv);
+              complain("Error: Incorrect chtycurr\n");
           }
         } else if (ch.mode == 1) {
           switch (chtycurr) {
@@ -113,19 +115,16 @@ void cyrtotra_described(Conv& cv) {
               setmode(cv, 0);
               break;
             default:
-              io.out.print("Error: Incorrect chtycurr\n");
-              diaginfo(cv);
+              complain("Error: Incorrect chtycurr\n");
           }
         } else {
-          io.out.print("Error: Incorrect chtyprev\n");
-          diaginfo(cv);
+          complain("Error: Incorrect chtyprev\n");
         }
         break;
 
       case CHTY_CYR:
         if (ch.mode != 1) {
-          io.out.print("Error: Incorrect mode for this chtyprev\n");
-          diaginfo(cv);
+          complain("Error: Incorrect mode for this chtyprev\n");
           chtycurr = CHTY_EOF;
           break;
         }
@@ -152,8 +151,7 @@ void cyrtotra_described(Conv& cv) {
             setmode(cv, 0);
             break;
           default:
-            io.out.print("Error: Incorrect chtycurr\n");
-            diaginfo(cv);
+            complain("Error: Incorrect chtycurr\n");
         }
         break;
 
