@@ -6,26 +6,15 @@
 #include "conv/chunk.hpp"
 #include "tables/codetab.hpp"
 #include "util/convert.hpp"
+#include "util/rig.hpp"
 
 namespace murtav {
 namespace {
 
 using test::unhex;
 
-// A chunk with its buffers, writing into memory.
-struct Fixture : ::testing::Test {
-  Settings set;
-  MemSource src{""};
-  MemSink sink;
-  std::unique_ptr<Io> io = std::make_unique<Io>(src, sink);
-  std::vector<std::uint8_t> bi = std::vector<std::uint8_t>(LBUFI_MAX), bo = std::vector<std::uint8_t>(LBUFO_MAX);
-  Conv cv{set, {}, *io};
-
-  void SetUp() override {
-    cv.ch.bufi = bi.data();
-    cv.ch.bufo = bo.data();
-    cv.ch.curtab = codetab[ENC_WIN];
-  }
+struct Fixture : ::testing::Test, test::ChunkRig {
+  void SetUp() override { cv.ch.curtab = codetab[ENC_WIN]; }
   void fill(const std::string& bytes) {
     for (char c : bytes) ASSERT_EQ(addbufi(cv, static_cast<unsigned char>(c)), 0);
   }

@@ -8,6 +8,7 @@
 #include "tables/codetab.hpp"
 #include "conv/pairs.hpp"
 #include "util/convert.hpp"
+#include "util/rig.hpp"
 #include "util/corpus.hpp"
 
 namespace murtav {
@@ -29,17 +30,8 @@ TEST(FastPaths, ByteMapsAreFindlett) {
 }
 
 // The list walk of convbuf, on one chunk.
-struct Rewriter {
-  Settings set;
-  MemSource src{""};
-  MemSink sink;
-  std::unique_ptr<Io> io = std::make_unique<Io>(src, sink);
-  std::vector<std::uint8_t> bi = std::vector<std::uint8_t>(LBUFI_MAX), bo = std::vector<std::uint8_t>(LBUFO_MAX);
-  Conv cv{set, {}, *io};
-
+struct Rewriter : test::ChunkRig {
   std::string rewrite(const std::string& chunk, int kind) {
-    cv.ch.bufi = bi.data();
-    cv.ch.bufo = bo.data();
     std::copy(chunk.begin(), chunk.end(), bi.begin());
     cv.ch.lbufi = static_cast<std::uint32_t>(chunk.size());
     convbuf(cv, kind);
