@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace murtav;
   // Arguments are the NUL-separated pieces before the first 0xFF byte; the input follows it.
   const char* begin = reinterpret_cast<const char*>(data);
-  const void* sep = std::memchr(data, 0xFF, size);
+  const void* sep = size ? std::memchr(data, 0xFF, size) : nullptr;
   const std::size_t alen = sep ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(sep) - data) : size;
   const std::string input = sep ? std::string(begin + alen + 1, size - alen - 1) : std::string();
   std::vector<std::string> args = {"murtav"};
