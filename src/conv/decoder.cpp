@@ -77,10 +77,12 @@ class Decoder final : public Engine {
       const std::uint8_t* const lim = q + slice;
       // Every byte whose successor is in the block and is no toggle character.
       const std::uint8_t* const paired = t || lim == end ? lim - (slice ? 1 : 0) : lim;
+      // Locals, so that the stores through o cannot make the compiler reload them.
       std::size_t skip1 = skip;
+      const std::uint16_t* const pairs = G;
 #pragma GCC unroll 4
       for (; q < paired; ++q) {
-        const unsigned e = G[pair_at(q)];
+        const unsigned e = pairs[pair_at(q)];
         *o = static_cast<std::uint8_t>(e);
         o += 1 - skip1;
         skip1 = (e >> 8) & 1u;

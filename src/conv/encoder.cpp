@@ -229,11 +229,13 @@ class Encoder final : public Engine {
         skip = 0;
         ++q;
       }
+      // A local, so that the stores through o cannot make the compiler reload it.
+      const std::uint32_t* const pairs = E;
       if (nheld + slice <= LBUFI_MAX) {
         // The run of other bytes cannot outgrow the chunk within this slice.
 #pragma GCC unroll 4
         for (; q < safe; ++q) {
-          const std::uint32_t e = E[pair_at(q)];
+          const std::uint32_t e = pairs[pair_at(q)];
           // A branch, not a select: the next load must not wait for this one.
           if (e & (ENC_LATIN | ENC_TWO)) [[unlikely]] {
             if (e & ENC_LATIN) {
@@ -249,7 +251,7 @@ class Encoder final : public Engine {
       } else {
         std::size_t run = nheld;
         for (; q < safe; ++q) {
-          const std::uint32_t e = E[pair_at(q)];
+          const std::uint32_t e = pairs[pair_at(q)];
           if ((e & ENC_LATIN) || (run == LBUFI_MAX && is_other(*q))) {
             closes = true;
             break;
