@@ -113,7 +113,7 @@ void same_both_ways(const Settings& s, const std::string& in) {
 
 TEST(FastPaths, EnginesAgreeOnAllInputsOfOneAndTwoBytes) {
   for (int e = ENC_WIN; e <= ENC_MAC; ++e)
-    for (int v : {13, 15})
+    for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
       for (const auto& s : {settings(e, ENC_TRA, v), settings(ENC_TRA, e, v)})
         for (int a = 0; a < 256; ++a) {
           same_both_ways(s, std::string(1, static_cast<char>(a)));
