@@ -51,7 +51,7 @@ namespace {
 
 // Rewrites bufi from position 0 while at least `keep` bytes are left, then moves
 // what is left to the start of bufi. keep 0 rewrites the whole chunk.
-std::uint32_t rewrite_ref(Conv& cv, int kind, std::uint32_t keep) {
+std::uint32_t rewrite(Conv& cv, int kind, std::uint32_t keep) {
   Chunk& ch = cv.ch;
   std::uint32_t p = 0;
   while (p < ch.lbufi && (keep == 0 || ch.lbufi - p >= keep)) {
@@ -97,7 +97,7 @@ void convbuf(Conv& cv, int kind) {
     std::memcpy(ch.bufo, ch.bufi, ch.lbufi);
     ch.lbufo = ch.lbufi;
   } else {
-    rewrite_ref(cv, kind, 0);
+    rewrite(cv, kind, 0);
   }
   ch.lbufi = 0;
 }
@@ -105,12 +105,6 @@ void convbuf(Conv& cv, int kind) {
 void flushbuf(Conv& cv, int kind) {
   chklbufi(cv, 1);
   if (cv.ch.lbufi == 0) return;
-  if (kind == BUF_COPY) {
-    // Nothing to rewrite: straight to the stream, without the trip through bufo.
-    cv.io.out.write(cv.ch.bufi, cv.ch.lbufi);
-    cv.ch.lbufi = 0;
-    return;
-  }
   convbuf(cv, kind);
   putbufo(cv);
 }
@@ -125,15 +119,7 @@ std::uint32_t maxkey(RuleList list) {
 void flushpart(Conv& cv, int kind) {
   Chunk& ch = cv.ch;
   ch.lbufo = 0;
-  std::uint32_t p;
-  if (kind == BUF_COPY) {
-    p = ch.lbufi;
-    std::memcpy(ch.bufo, ch.bufi, p);
-    ch.lbufo = p;
-  } else {
-    p = rewrite_ref(cv, kind, maxkey(ch.currules));
-  }
-  finish(cv, p);
+  finish(cv, rewrite(cv, kind, maxkey(ch.currules)));
   putbufo(cv);
 }
 

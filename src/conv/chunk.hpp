@@ -50,8 +50,9 @@ void convbuf(Conv& cv, int kind);
 // Length of the longest key of a list.
 std::uint32_t maxkey(RuleList list);
 
-// For a word longer than the chunk: rewrites and writes out every position whose
-// rule no later byte can change, and keeps the rest at the start of the chunk.
+// For a word longer than the chunk (kind BUF_DECODE or BUF_ENCODE): rewrites and
+// writes out every position whose rule no later byte can change, and keeps the
+// rest at the start of the chunk.
 void flushpart(Conv& cv, int kind);
 
 }  // namespace murtav
