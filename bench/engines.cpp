@@ -1,5 +1,7 @@
 // The engines on in-memory input, without process start-up or file system noise.
 // Build with -DMURTAV_BENCH=ON and run build/bench/bench_engines.
+#include "conv/engines.hpp"
+
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -8,7 +10,6 @@
 #include <sstream>
 #include <vector>
 
-#include "conv/engines.hpp"
 #include "tables/codetab.hpp"
 
 namespace {

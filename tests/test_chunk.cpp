@@ -22,7 +22,6 @@ struct Fixture : ::testing::Test, test::ChunkRig {
     io->out.flush();
     return sink.data;
   }
-
 };
 
 TEST_F(Fixture, InputChunkHoldsExactly4096Bytes) {

@@ -48,12 +48,12 @@ struct Arg {
   int verarg;
 };
 const Arg arg_table[] = {
-    {"w", 1, -1},     {"wi", 1, -1},    {"win", 1, -1},    {"wz", 1, -1},     {"wzz", 1, -1},   {"winx", -1, -1},
-    {"W", -1, -1},    {"x", -1, -1},    {"", -1, -1},      {" w", -1, -1},    {"10", -1, -1},   {"t", 0, -1},
-    {"tr", 0, -1},    {"tra", 0, -1},   {"t9", 0, -1},     {"t16", 0, -1},    {"ttt", 0, -1},   {"t10", 0, 10},
-    {"tr12", 0, 12},  {"tra15", 0, 15}, {"tra9", -1, -1},  {"tra16", -1, -1}, {"trax", -1, -1}, {"t10x", -1, -1},
-    {"d:foo", 2, -1}, {"win:", 1, -1},  {"t:15", 0, -1},   {"tra10:x", -1, -1}, {":", -1, -1},  {"u", 6, -1},
-    {"uni", 6, -1},   {"koi8", -1, -1}, {"dos866", -1, -1}, {"k", 3, -1},     {"i", 4, -1},     {"m", 5, -1},
+    {"w", 1, -1},     {"wi", 1, -1},    {"win", 1, -1},     {"wz", 1, -1},       {"wzz", 1, -1},   {"winx", -1, -1},
+    {"W", -1, -1},    {"x", -1, -1},    {"", -1, -1},       {" w", -1, -1},      {"10", -1, -1},   {"t", 0, -1},
+    {"tr", 0, -1},    {"tra", 0, -1},   {"t9", 0, -1},      {"t16", 0, -1},      {"ttt", 0, -1},   {"t10", 0, 10},
+    {"tr12", 0, 12},  {"tra15", 0, 15}, {"tra9", -1, -1},   {"tra16", -1, -1},   {"trax", -1, -1}, {"t10x", -1, -1},
+    {"d:foo", 2, -1}, {"win:", 1, -1},  {"t:15", 0, -1},    {"tra10:x", -1, -1}, {":", -1, -1},    {"u", 6, -1},
+    {"uni", 6, -1},   {"koi8", -1, -1}, {"dos866", -1, -1}, {"k", 3, -1},        {"i", 4, -1},     {"m", 5, -1},
     {"t11", 0, 11},   {"t13", 0, 13},   {"t14", 0, 14},
 };
 
@@ -84,7 +84,9 @@ TEST(Arguments, EveryNameFormAsAProcess) {
   for (const Arg& a : arg_table) {
     SCOPED_TRACE(std::string("«") + a.text + "»");
     const int version = a.verarg < 0 ? 15 : a.verarg;
-    const std::string input = a.enc == 0 ? VERSION_PROBE : a.enc > 0 && a.enc < 6 ? test::from_utf8(test::ALPHABET_UTF8, a.enc) : "x";
+    const std::string input = a.enc == 0               ? VERSION_PROBE
+                              : a.enc > 0 && a.enc < 6 ? test::from_utf8(test::ALPHABET_UTF8, a.enc)
+                                                       : "x";
     const Outcome in = run_murtav({a.text, "k"}, input);
     EXPECT_EQ(in.out, expected_input_side(a.enc, version, input));
     EXPECT_EQ(in.status, a.enc < 0 || a.enc == 6 ? 1 : 0);
@@ -178,7 +180,8 @@ TEST(Arguments, ErrorsReadNoInput) {
 
 // Failures of the streams are failures of the run: said on standard error, status 1.
 TEST(Faults, InputThatCannotBeRead) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"w", "k"}, {"w", "t"}, {"t", "w"}, {"t", "t"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"w", "k"}, {"w", "t"}, {"t", "w"}, {"t", "t"}}) {
     const Outcome r = run_murtav(args, "", stdin_from("/"));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: standard input: Is a directory\n");
@@ -188,8 +191,7 @@ TEST(Faults, InputThatCannotBeRead) {
 
 TEST(Faults, OutputThatCannotBeWritten) {
   const std::string text = test::from_utf8("Привет, мир\n", ENC_WIN);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"w", "k"}, {"w", "t"}, {"t", "w"}, {}, {"w"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"w", "k"}, {"w", "t"}, {"t", "w"}, {}, {"w"}}) {
     const Outcome full = run_murtav(args, text, stdout_to("/dev/full"));
     EXPECT_EQ(full.err, "Error: standard output: No space left on device\n");
     EXPECT_EQ(full.status, 1);

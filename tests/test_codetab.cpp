@@ -14,11 +14,16 @@ using test::unhex;
 // The 66 letters, canonical order, as each code page's published chart gives them.
 const std::string golden[6] = {
     "",
-    "e0e1e2e3e4e5b8e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeffc0c1c2c3c4c5a8c6c7c8c9cacbcccdcecfd0d1d2d3d4d5d6d7d8d9dadbdcdddedf",
-    "a0a1a2a3a4a5f1a6a7a8a9aaabacadaeafe0e1e2e3e4e5e6e7e8e9eaebecedeeef808182838485f0868788898a8b8c8d8e8f909192939495969798999a9b9c9d9e9f",
-    "c1c2d7c7c4c5a3d6dac9cacbcccdcecfd0d2d3d4d5c6c8c3dedbdddfd9d8dcc0d1e1e2f7e7e4e5b3f6fae9eaebecedeeeff0f2f3f4f5e6e8e3fefbfdfff9f8fce0f1",
-    "d0d1d2d3d4d5f1d6d7d8d9dadbdcdddedfe0e1e2e3e4e5e6e7e8e9eaebecedeeefb0b1b2b3b4b5a1b6b7b8b9babbbcbdbebfc0c1c2c3c4c5c6c7c8c9cacbcccdcecf",
-    "e0e1e2e3e4e5dee6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfedf808182838485dd868788898a8b8c8d8e8f909192939495969798999a9b9c9d9e9f",
+    "e0e1e2e3e4e5b8e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeffc0c1c2c3c4c5a8c6c7c8c9cacbcccdcecfd0d1d2d3d4d5d6"
+    "d7d8d9dadbdcdddedf",
+    "a0a1a2a3a4a5f1a6a7a8a9aaabacadaeafe0e1e2e3e4e5e6e7e8e9eaebecedeeef808182838485f0868788898a8b8c8d8e8f90919293949596"
+    "9798999a9b9c9d9e9f",
+    "c1c2d7c7c4c5a3d6dac9cacbcccdcecfd0d2d3d4d5c6c8c3dedbdddfd9d8dcc0d1e1e2f7e7e4e5b3f6fae9eaebecedeeeff0f2f3f4f5e6e8e3"
+    "fefbfdfff9f8fce0f1",
+    "d0d1d2d3d4d5f1d6d7d8d9dadbdcdddedfe0e1e2e3e4e5e6e7e8e9eaebecedeeefb0b1b2b3b4b5a1b6b7b8b9babbbcbdbebfc0c1c2c3c4c5c6"
+    "c7c8c9cacbcccdcecf",
+    "e0e1e2e3e4e5dee6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfedf808182838485dd868788898a8b8c8d8e8f90919293949596"
+    "9798999a9b9c9d9e9f",
 };
 
 std::string table_bytes(int enc) { return std::string(reinterpret_cast<const char*>(codetab[enc]), NLETTERS); }
@@ -45,9 +50,8 @@ TEST(Findlett, TellingLookups) {
     int enc;
     int pos;
   } cases[] = {
-      {0xB8, ENC_WIN, 6},  {0xA8, ENC_WIN, 39}, {0xDF, ENC_MAC, 32}, {0x9F, ENC_MAC, 65},
-      {0xB3, ENC_KOI, 39}, {-72, ENC_WIN, 6},   {0xB3, ENC_WIN, -1}, {-1, ENC_WIN, 32},
-      {-1, ENC_KOI, 60},   {0x1B8, ENC_WIN, 6},
+      {0xB8, ENC_WIN, 6}, {0xA8, ENC_WIN, 39}, {0xDF, ENC_MAC, 32}, {0x9F, ENC_MAC, 65}, {0xB3, ENC_KOI, 39},
+      {-72, ENC_WIN, 6},  {0xB3, ENC_WIN, -1}, {-1, ENC_WIN, 32},   {-1, ENC_KOI, 60},   {0x1B8, ENC_WIN, 6},
   };
   for (const Case& k : cases) EXPECT_EQ(findlett(k.c, codetab[k.enc]), k.pos) << k.c << " in " << k.enc;
   for (int e = ENC_WIN; e <= ENC_MAC; ++e)

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "conv/chunk.hpp"
-#include "tables/codetab.hpp"
 #include "conv/pairs.hpp"
+#include "tables/codetab.hpp"
 #include "util/convert.hpp"
-#include "util/rig.hpp"
 #include "util/corpus.hpp"
+#include "util/rig.hpp"
 
 namespace murtav {
 namespace {
@@ -153,16 +153,23 @@ TEST(FastPaths, EnginesAgreeAtSliceAndBlockEdges) {
   const std::string cyr = test::from_utf8("йоЖжа", ENC_WIN);
   for (std::size_t n : {2047, 2048, 2049, 4095, 4096, 4097, 8192, 65535, 65536, 65537}) {
     const std::string latin(n, 'a'), letters(n, cyr[4]), blanks(n, ' ');
-    const std::string dec[] = {"`" + latin + "`", "`" + latin + "`x", "`" + latin.substr(1) + "jho`",
-                               "`" + latin.substr(2) + "zh", "x" + latin + "`b", "`" + blanks + "a`" + latin};
-    const std::string enc[] = {letters, letters + cyr.substr(0, 2) + " ", blanks + cyr + blanks + "x",
-                               cyr + blanks + "b" + cyr, "a" + letters.substr(1) + cyr + "q", cyr + blanks};
+    const std::string dec[] = {
+        "`" + latin + "`",  "`" + latin + "`x",         "`" + latin.substr(1) + "jho`", "`" + latin.substr(2) + "zh",
+        "x" + latin + "`b", "`" + blanks + "a`" + latin};
+    const std::string enc[] = {letters,
+                               letters + cyr.substr(0, 2) + " ",
+                               blanks + cyr + blanks + "x",
+                               cyr + blanks + "b" + cyr,
+                               "a" + letters.substr(1) + cyr + "q",
+                               cyr + blanks};
     for (std::size_t readsize : {SIZE_MAX, std::size_t{4096}, std::size_t{4097}}) {
       for (const auto& in : dec)
-        ASSERT_EQ(convert(settings(ENC_TRA, ENC_WIN), in, false, readsize), convert(settings(ENC_TRA, ENC_WIN), in, true))
+        ASSERT_EQ(convert(settings(ENC_TRA, ENC_WIN), in, false, readsize),
+                  convert(settings(ENC_TRA, ENC_WIN), in, true))
             << n << " " << readsize;
       for (const auto& in : enc)
-        ASSERT_EQ(convert(settings(ENC_WIN, ENC_TRA), in, false, readsize), convert(settings(ENC_WIN, ENC_TRA), in, true))
+        ASSERT_EQ(convert(settings(ENC_WIN, ENC_TRA), in, false, readsize),
+                  convert(settings(ENC_WIN, ENC_TRA), in, true))
             << n << " " << readsize;
     }
   }

@@ -115,9 +115,9 @@ TEST(RuleLists, VersionFifteenSpelledOut) {
   EXPECT_EQ(dec[86].value, nums("Ь"));
   const auto enc = walk(encrules[15]);
   const std::vector<std::pair<std::string, std::string>> head = {
-      {"ЙО", "JHO"}, {"Йо", "JHo"}, {"йО", "jhO"}, {"йо", "jho"}, {"ЙУ", "JHU"}, {"Йу", "JHu"}, {"йУ", "jhU"},
-      {"йу", "jhu"}, {"ЙА", "JHA"}, {"Йа", "JHa"}, {"йА", "jhA"}, {"йа", "jha"}, {"Ё", "JO"},   {"ё", "jo"},
-      {"Ю", "JU"},   {"ю", "ju"}};
+      {"ЙО", "JHO"}, {"Йо", "JHo"}, {"йО", "jhO"}, {"йо", "jho"}, {"ЙУ", "JHU"}, {"Йу", "JHu"},
+      {"йУ", "jhU"}, {"йу", "jhu"}, {"ЙА", "JHA"}, {"Йа", "JHa"}, {"йА", "jhA"}, {"йа", "jha"},
+      {"Ё", "JO"},   {"ё", "jo"},   {"Ю", "JU"},   {"ю", "ju"}};
   for (std::size_t i = 0; i < head.size(); ++i) {
     EXPECT_EQ(enc[i].key, nums(head[i].first)) << i;
     EXPECT_EQ(enc[i].value, head[i].second) << i;
@@ -171,7 +171,8 @@ TEST(RuleLists, WordTableBothWays) {
       const std::string cyr = test::from_utf8(k.word, ENC_WIN);
       for (bool ref : {true, false}) {
         EXPECT_EQ(test::convert(test::settings(ENC_WIN, ENC_TRA, v, ""), cyr, ref), k.forms[v - VERSION_MIN]);
-        EXPECT_EQ(test::convert(test::settings(ENC_TRA, ENC_WIN, v, ""), std::string(1, '\0') + k.forms[v - VERSION_MIN], ref),
+        EXPECT_EQ(test::convert(test::settings(ENC_TRA, ENC_WIN, v, ""),
+                                std::string(1, '\0') + k.forms[v - VERSION_MIN], ref),
                   cyr);
       }
     }
@@ -182,10 +183,8 @@ TEST(RuleLists, ReadingOfSingleLettersDiffersByVersion) {
     char latin;
     const char* reads[6];  // UTF-8 of what each version makes of it
   } cases[] = {
-      {'e', {"э", "е", "е", "е", "е", "е"}},
-      {'h', {"х", "ь", "ь", "h", "h", "h"}},
-      {'q', {"q", "q", "я", "q", "q", "ь"}},
-      {'x', {"ь", "х", "x", "ь", "ь", "х"}},
+      {'e', {"э", "е", "е", "е", "е", "е"}}, {'h', {"х", "ь", "ь", "h", "h", "h"}},
+      {'q', {"q", "q", "я", "q", "q", "ь"}}, {'x', {"ь", "х", "x", "ь", "ь", "х"}},
       {'w', {"ж", "ж", "ж", "w", "w", "w"}},
   };
   for (const Case& k : cases)

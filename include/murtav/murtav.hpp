@@ -20,9 +20,9 @@ enum class Encoding : int {
 };
 
 struct Options {
-  int version = 15;           // transliteration scheme, 10 to 15
-  std::string toggle = "`";   // written around each Cyrillic stretch; its first byte is
-                              // what the reader switches on ("" for none: NUL)
+  int version = 15;          // transliteration scheme, 10 to 15
+  std::string toggle = "`";  // written around each Cyrillic stretch; its first byte is
+                             // what the reader switches on ("" for none: NUL)
 };
 
 // Where a Converter puts its output, for callers that write it on at once.

@@ -34,7 +34,9 @@ class StreamWriter final : public Writer {
   OutStream& out;
 };
 
-std::string reason(const char* what, int err) { return std::string("Error: ") + what + ": " + std::strerror(err) + "\n"; }
+std::string reason(const char* what, int err) {
+  return std::string("Error: ") + what + ": " + std::strerror(err) + "\n";
+}
 
 }  // namespace
 

@@ -70,14 +70,13 @@ inline constexpr std::array<std::array<const ByteMap*, NENCODINGS>, NENCODINGS> 
     {},
 }};
 
-inline constexpr std::array<const ByteMap*, NENCODINGS> letter_maps = {
-    nullptr,
-    &detail::letter_map<ENC_WIN>,
-    &detail::letter_map<ENC_DOS>,
-    &detail::letter_map<ENC_KOI>,
-    &detail::letter_map<ENC_ISO>,
-    &detail::letter_map<ENC_MAC>,
-    nullptr};
+inline constexpr std::array<const ByteMap*, NENCODINGS> letter_maps = {nullptr,
+                                                                       &detail::letter_map<ENC_WIN>,
+                                                                       &detail::letter_map<ENC_DOS>,
+                                                                       &detail::letter_map<ENC_KOI>,
+                                                                       &detail::letter_map<ENC_ISO>,
+                                                                       &detail::letter_map<ENC_MAC>,
+                                                                       nullptr};
 
 static_assert(findlett(0xB8, wintab.data()) == 6 && findlett(-72, wintab.data()) == 6);
 static_assert((*recode_maps[ENC_WIN][ENC_KOI])[0xA8] == 0xB3);

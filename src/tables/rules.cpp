@@ -1,9 +1,8 @@
 #include "tables/rules.hpp"
 
-#include "tables/fastrules.hpp"
-
 #include <string_view>
 
+#include "tables/fastrules.hpp"
 #include "tables/letters.hpp"
 
 namespace murtav {
@@ -14,39 +13,39 @@ using Forms = std::array<std::array<const char*, V>, NLOWER>;
 
 // Columns are versions 10 to 15; rows follow the canonical letter order.
 constexpr Forms forms = {{
-    {"A", "A", "A", "A", "A", "A"},         // а
-    {"B", "B", "B", "B", "B", "B"},         // б
-    {"V", "V", "V", "V", "V", "V"},         // в
-    {"G", "G", "G", "G", "G", "G"},         // г
-    {"D", "D", "D", "D", "D", "D"},         // д
-    {"QE", "E", "E", "E", "E", "E"},        // е
-    {"QO", "QO", "XO", "YO", "JO", "JO"},   // ё
-    {"W", "W", "W", "ZH", "ZH", "ZH"},      // ж
-    {"Z", "Z", "Z", "Z", "Z", "Z"},         // з
-    {"I", "I", "I", "I", "I", "I"},         // и
-    {"J", "J", "J", "J", "J", "J"},         // й
-    {"K", "K", "K", "K", "K", "K"},         // к
-    {"L", "L", "L", "L", "L", "L"},         // л
-    {"M", "M", "M", "M", "M", "M"},         // м
-    {"N", "N", "N", "N", "N", "N"},         // н
-    {"O", "O", "O", "O", "O", "O"},         // о
-    {"P", "P", "P", "P", "P", "P"},         // п
-    {"R", "R", "R", "R", "R", "R"},         // р
-    {"S", "S", "S", "S", "S", "S"},         // с
-    {"T", "T", "T", "T", "T", "T"},         // т
-    {"U", "U", "U", "U", "U", "U"},         // у
-    {"F", "F", "F", "F", "F", "F"},         // ф
-    {"H", "X", "XK", "KH", "KH", "X"},      // х
-    {"C", "C", "XZ", "C", "C", "C"},        // ц
-    {"QC", "QC", "C", "CH", "CH", "CH"},    // ч
-    {"QH", "QS", "XS", "SH", "SH", "SH"},   // ш
-    {"QS", "QW", "XT", "TH", "TH", "TH"},   // щ
-    {"QX", "QH", "XH", "XH", "XH", "QH"},   // ъ
-    {"Y", "Y", "Y", "Y", "Y", "Y"},         // ы
-    {"X", "H", "H", "X", "X", "Q"},         // ь
-    {"E", "QE", "XE", "EH", "EH", "EH"},    // э
-    {"QU", "QU", "XU", "YU", "JU", "JU"},   // ю
-    {"QA", "QA", "Q", "YA", "JA", "JA"},    // я
+    {"A", "A", "A", "A", "A", "A"},        // а
+    {"B", "B", "B", "B", "B", "B"},        // б
+    {"V", "V", "V", "V", "V", "V"},        // в
+    {"G", "G", "G", "G", "G", "G"},        // г
+    {"D", "D", "D", "D", "D", "D"},        // д
+    {"QE", "E", "E", "E", "E", "E"},       // е
+    {"QO", "QO", "XO", "YO", "JO", "JO"},  // ё
+    {"W", "W", "W", "ZH", "ZH", "ZH"},     // ж
+    {"Z", "Z", "Z", "Z", "Z", "Z"},        // з
+    {"I", "I", "I", "I", "I", "I"},        // и
+    {"J", "J", "J", "J", "J", "J"},        // й
+    {"K", "K", "K", "K", "K", "K"},        // к
+    {"L", "L", "L", "L", "L", "L"},        // л
+    {"M", "M", "M", "M", "M", "M"},        // м
+    {"N", "N", "N", "N", "N", "N"},        // н
+    {"O", "O", "O", "O", "O", "O"},        // о
+    {"P", "P", "P", "P", "P", "P"},        // п
+    {"R", "R", "R", "R", "R", "R"},        // р
+    {"S", "S", "S", "S", "S", "S"},        // с
+    {"T", "T", "T", "T", "T", "T"},        // т
+    {"U", "U", "U", "U", "U", "U"},        // у
+    {"F", "F", "F", "F", "F", "F"},        // ф
+    {"H", "X", "XK", "KH", "KH", "X"},     // х
+    {"C", "C", "XZ", "C", "C", "C"},       // ц
+    {"QC", "QC", "C", "CH", "CH", "CH"},   // ч
+    {"QH", "QS", "XS", "SH", "SH", "SH"},  // ш
+    {"QS", "QW", "XT", "TH", "TH", "TH"},  // щ
+    {"QX", "QH", "XH", "XH", "XH", "QH"},  // ъ
+    {"Y", "Y", "Y", "Y", "Y", "Y"},        // ы
+    {"X", "H", "H", "X", "X", "Q"},        // ь
+    {"E", "QE", "XE", "EH", "EH", "EH"},   // э
+    {"QU", "QU", "XU", "YU", "JU", "JU"},  // ю
+    {"QA", "QA", "Q", "YA", "JA", "JA"},   // я
 }};
 
 // Letter indices used below (0-based, small letters).
@@ -54,8 +53,8 @@ constexpr int L_A = 0, L_JO = 6, L_J = 10, L_O = 15, L_U = 20, L_Y = 28, L_EH = 
 
 // A second, two-letter form, written only before о, у and а, where the plain form
 // followed by that vowel would read back as ё, ю or я.
-constexpr std::array<SecondForm, V> seconds = {{
-    {-1, nullptr}, {-1, nullptr}, {-1, nullptr}, {L_Y, "YH"}, {L_J, "JH"}, {L_J, "JH"}}};
+constexpr std::array<SecondForm, V> seconds = {
+    {{-1, nullptr}, {-1, nullptr}, {-1, nullptr}, {L_Y, "YH"}, {L_J, "JH"}, {L_J, "JH"}}};
 
 constexpr int len(const char* s) { return static_cast<int>(std::string_view(s).size()); }
 constexpr char small(char c) { return static_cast<char>(c - 'A' + 'a'); }
@@ -208,9 +207,8 @@ constexpr bool well_formed(const RuleStore& s) {
   return true;
 }
 
-
 // One assertion per list keeps each compile-time evaluation within the compilers' step limits.
-#define MURTAV_CHECK_LISTS(VI)                                                   \
+#define MURTAV_CHECK_LISTS(VI)                                                    \
   static_assert(dec_store<VI>.n == dec_counts[VI] && well_formed(dec_store<VI>)); \
   static_assert(enc_store<VI>.n == enc_counts[VI] && well_formed(enc_store<VI>)); \
   static_assert(dec_fast<VI>.chainfree && enc_fast<VI>.chainfree);
@@ -224,23 +222,47 @@ MURTAV_CHECK_LISTS(5)
 
 }  // namespace
 
-const std::array<RuleList, VERSION_MAX + 1> decrules = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    dec_list<0>.data(), dec_list<1>.data(), dec_list<2>.data(),
-    dec_list<3>.data(), dec_list<4>.data(), dec_list<5>.data()};
+const std::array<RuleList, VERSION_MAX + 1> decrules = {nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        dec_list<0>.data(),
+                                                        dec_list<1>.data(),
+                                                        dec_list<2>.data(),
+                                                        dec_list<3>.data(),
+                                                        dec_list<4>.data(),
+                                                        dec_list<5>.data()};
 
-const std::array<RuleList, VERSION_MAX + 1> encrules = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    enc_list<0>.data(), enc_list<1>.data(), enc_list<2>.data(),
-    enc_list<3>.data(), enc_list<4>.data(), enc_list<5>.data()};
+const std::array<RuleList, VERSION_MAX + 1> encrules = {nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        enc_list<0>.data(),
+                                                        enc_list<1>.data(),
+                                                        enc_list<2>.data(),
+                                                        enc_list<3>.data(),
+                                                        enc_list<4>.data(),
+                                                        enc_list<5>.data()};
 
 const std::array<const FastRules*, VERSION_MAX + 1> fastdec = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    &dec_fast<0>, &dec_fast<1>, &dec_fast<2>, &dec_fast<3>, &dec_fast<4>, &dec_fast<5>};
+    nullptr, nullptr, nullptr,      nullptr,      nullptr,      nullptr,      nullptr,      nullptr,
+    nullptr, nullptr, &dec_fast<0>, &dec_fast<1>, &dec_fast<2>, &dec_fast<3>, &dec_fast<4>, &dec_fast<5>};
 
 const std::array<const FastRules*, VERSION_MAX + 1> fastenc = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    &enc_fast<0>, &enc_fast<1>, &enc_fast<2>, &enc_fast<3>, &enc_fast<4>, &enc_fast<5>};
+    nullptr, nullptr, nullptr,      nullptr,      nullptr,      nullptr,      nullptr,      nullptr,
+    nullptr, nullptr, &enc_fast<0>, &enc_fast<1>, &enc_fast<2>, &enc_fast<3>, &enc_fast<4>, &enc_fast<5>};
 
 const std::array<std::array<const char*, NVERSIONS>, 33> letter_forms = forms;
 const std::array<SecondForm, NVERSIONS> second_forms = seconds;

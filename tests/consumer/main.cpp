@@ -1,7 +1,6 @@
 // Uses murtav as an installed library: CP1251 in, transliteration out, and back.
-#include <murtav/murtav.hpp>
-
 #include <cstdio>
+#include <murtav/murtav.hpp>
 #include <string>
 
 int main() {

@@ -33,10 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Io io(src, sink);
   const int status = convmain(static_cast<int>(args.size()), argv.data(), io);
   const std::string& out = sink.data;
-  static const char* const messages[] = {
-      "Error: Insufficient number of arguments\n", "Error: Unknown input encoding\n",
-      "Error: Unknown output encoding\n", "Error: Unicode is not supported yet\n",
-      "Error: tra-to-tra conversion is not fully supported yet\n"};
+  static const char* const messages[] = {"Error: Insufficient number of arguments\n", "Error: Unknown input encoding\n",
+                                         "Error: Unknown output encoding\n", "Error: Unicode is not supported yet\n",
+                                         "Error: tra-to-tra conversion is not fully supported yet\n"};
   if (status == 1) {
     bool known = false;
     for (const char* m : messages) known = known || out == m;

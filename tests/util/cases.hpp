@@ -29,7 +29,8 @@ inline void check_case(const Case& k) {
     for (std::size_t readsize : {SIZE_MAX, std::size_t{1}, std::size_t{4095}}) {
       if (readsize == 1 && k.input.size() > 30000) continue;
       const std::string got = convert(s, k.input, ref, readsize);
-      ASSERT_EQ(hex(got.substr(0, 200)), hex(k.want.substr(0, 200))) << (ref ? "described" : "fast") << ", reads of " << readsize;
+      ASSERT_EQ(hex(got.substr(0, 200)), hex(k.want.substr(0, 200)))
+          << (ref ? "described" : "fast") << ", reads of " << readsize;
       ASSERT_EQ(got, k.want) << (ref ? "described" : "fast") << ", reads of " << readsize;
     }
   const test::Outcome r = run_murtav(k.args, k.input);

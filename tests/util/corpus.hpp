@@ -13,7 +13,6 @@ std::string to_utf8(const std::string& bytes, int enc);
 std::vector<std::string> russian_texts();
 
 // The 66 letters in UTF-8, canonical order.
-inline const std::string ALPHABET_UTF8 =
-    "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
+inline const std::string ALPHABET_UTF8 = "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
 
 }  // namespace murtav::test
