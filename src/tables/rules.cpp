@@ -1,6 +1,7 @@
 #include "tables/rules.hpp"
 
 #include <string_view>
+#include <utility>
 
 #include "tables/fastrules.hpp"
 #include "tables/letters.hpp"
@@ -222,47 +223,25 @@ MURTAV_CHECK_LISTS(5)
 
 }  // namespace
 
-const std::array<RuleList, VERSION_MAX + 1> decrules = {nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        dec_list<0>.data(),
-                                                        dec_list<1>.data(),
-                                                        dec_list<2>.data(),
-                                                        dec_list<3>.data(),
-                                                        dec_list<4>.data(),
-                                                        dec_list<5>.data()};
+namespace {
+// A table indexed by version 10 to 15 (entries below 10 null), filled with f(VI) for VI = 0..5.
+template <typename T, typename F, int... VI>
+constexpr std::array<T, VERSION_MAX + 1> by_version(F f, std::integer_sequence<int, VI...>) {
+  std::array<T, VERSION_MAX + 1> a{};
+  ((a[VERSION_MIN + VI] = f(std::integral_constant<int, VI>{})), ...);
+  return a;
+}
+constexpr auto versions = std::make_integer_sequence<int, V>{};
+}  // namespace
 
-const std::array<RuleList, VERSION_MAX + 1> encrules = {nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        enc_list<0>.data(),
-                                                        enc_list<1>.data(),
-                                                        enc_list<2>.data(),
-                                                        enc_list<3>.data(),
-                                                        enc_list<4>.data(),
-                                                        enc_list<5>.data()};
-
-const std::array<const FastRules*, VERSION_MAX + 1> fastdec = {
-    nullptr, nullptr, nullptr,      nullptr,      nullptr,      nullptr,      nullptr,      nullptr,
-    nullptr, nullptr, &dec_fast<0>, &dec_fast<1>, &dec_fast<2>, &dec_fast<3>, &dec_fast<4>, &dec_fast<5>};
-
-const std::array<const FastRules*, VERSION_MAX + 1> fastenc = {
-    nullptr, nullptr, nullptr,      nullptr,      nullptr,      nullptr,      nullptr,      nullptr,
-    nullptr, nullptr, &enc_fast<0>, &enc_fast<1>, &enc_fast<2>, &enc_fast<3>, &enc_fast<4>, &enc_fast<5>};
+const std::array<RuleList, VERSION_MAX + 1> decrules =
+    by_version<RuleList>([](auto vi) { return dec_list<vi()>.data(); }, versions);
+const std::array<RuleList, VERSION_MAX + 1> encrules =
+    by_version<RuleList>([](auto vi) { return enc_list<vi()>.data(); }, versions);
+const std::array<const FastRules*, VERSION_MAX + 1> fastdec =
+    by_version<const FastRules*>([](auto vi) { return &dec_fast<vi()>; }, versions);
+const std::array<const FastRules*, VERSION_MAX + 1> fastenc =
+    by_version<const FastRules*>([](auto vi) { return &enc_fast<vi()>; }, versions);
 
 const std::array<std::array<const char*, NVERSIONS>, 33> letter_forms = forms;
 const std::array<SecondForm, NVERSIONS> second_forms = seconds;
