@@ -69,6 +69,9 @@ TEST(Decoder, WordsAtAndBeyondTheChunk) {
       {{"t", "w"}, T + a(4095) + "zh", e0(4095) + unhex("E6")},
       {{"t", "w"}, T + a(4094) + "jho", e0(4094) + unhex("E9 EE")},
       {{"t", "w"}, T + a(8191) + "Jo", e0(8191) + unhex("A8")},
+      // A letter toggle right after a slice of the stretch, where it could end a key.
+      {{"t", "w", "h"}, "h" + a(4095) + "zhxhbc", e0(4095) + w("з") + "x" + w("бц")},
+      {{"t", "w", "h"}, "h" + a(8191) + "zhxh", e0(8191) + w("з") + "x"},
   };
   for (const Case& k : cases) test::check_case(k);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -189,6 +190,56 @@ TEST(FastPaths, RecodingAgreesWithFindlettOnRandomBlocks) {
     const int a = ENC_WIN + round % 5, b = ENC_WIN + (round / 5) % 5;
     ASSERT_EQ(convert(settings(a, b), in, false, round % 3 ? SIZE_MAX : 33), convert(settings(a, b), in, true));
   }
+}
+
+}  // namespace
+}  // namespace murtav
+
+namespace murtav {
+namespace {
+
+// Equal bytes, or where they first differ: long outputs stay out of the message.
+testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
+  if (got == want) return testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  const std::size_t from = i < 8 ? 0 : i - 8;
+  return testing::AssertionFailure() << got.size() << " bytes, want " << want.size() << "; first difference at " << i
+                                     << ": got " << test::hex(got.substr(from, 24)) << ", want "
+                                     << test::hex(want.substr(from, 24));
+}
+
+// A toggle character may be a letter, even one that ends a two-letter key. The
+// closing toggle falls at and around the cuts of the fast decoder (slices of
+// 4096 bytes, read blocks), right after a letter that would make a key with it.
+TEST(FastPaths, LetterTogglesAtEveryEdge) {
+  for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+    for (char t = 'A'; t <= 'z'; ++t) {
+      if (!is_ascii_letter(t)) continue;
+      const Settings dec = settings(ENC_TRA, ENC_WIN, v, std::string(1, t));
+      const Settings enc = settings(ENC_WIN, ENC_TRA, v, std::string(1, t));
+      // The letters before the toggle: every first letter of a key that the toggle
+      // ends, and one that begins no key.
+      std::string before = "d";
+      for (RuleList r = decrules[v]; *r; ++r)
+        if (std::strlen(*r) == 2 && (*r)[1] == t && (*r)[0] != t) before += (*r)[0];
+      const char fill = t == 'a' || t == 'A' ? 'b' : 'a';
+      const std::string tail = std::string("x") + t + "bc" + t + "zh";
+      for (std::size_t n : {4094, 4095, 4096, 8191}) {
+        for (char b : before) {
+          const std::string in = t + std::string(n, fill) + b + t + tail;
+          const std::string want = convert(dec, in, true);
+          for (std::size_t readsize : {SIZE_MAX, std::size_t{4097}, std::size_t{4096}, std::size_t{7}})
+            ASSERT_TRUE(same_bytes(convert(dec, in, false, readsize), want))
+                << "v" << v << " toggle " << t << " " << n << "×" << fill << " " << b << ", reads of " << readsize;
+        }
+        const std::string cyr = test::from_utf8("зйоЖжа мир", ENC_WIN);
+        const std::string in = std::string(n, cyr[0]) + "x" + cyr + t + cyr;
+        const std::string want = convert(enc, in, true);
+        for (std::size_t readsize : {SIZE_MAX, std::size_t{4097}})
+          ASSERT_TRUE(same_bytes(convert(enc, in, false, readsize), want)) << "v" << v << " toggle " << t << " " << n;
+      }
+    }
 }
 
 }  // namespace

@@ -39,6 +39,16 @@ TEST(RoundTrip, SampleThroughTheProgram) {
   }
 }
 
+// A letter toggle reads back where the transliteration does not write that letter.
+TEST(RoundTrip, LetterToggleAcrossTheSliceEdge) {
+  const std::string src = std::string(4096, test::from_utf8("з", ENC_WIN)[0]) + "x " + test::from_utf8("мир", ENC_WIN);
+  const auto tra = test::run_murtav({"w", "t", "h"}, src);
+  ASSERT_EQ(tra.status, 0);
+  const auto back = test::run_murtav({"t", "w", "h"}, tra.out);
+  EXPECT_EQ(back.status, 0);
+  EXPECT_EQ(back.out, src);
+}
+
 // Any bytes at all, as long as the toggle character is not among them and the
 // toggle text is that one character (an empty or longer one cannot mark stretches).
 TEST(RoundTrip, RandomBytesWithoutTheToggle) {

@@ -58,10 +58,16 @@ std::uint32_t rewrite(Conv& cv, int kind, std::uint32_t keep) {
     const std::uint32_t left = ch.lbufi - p;
     std::uint32_t k = 0;
     const char* value = nullptr;
+    // Byte loops rather than strlen and memcmp: keys are one or two bytes, and the
+    // calls dominate the tests, which run this walk over millions of chunks.
     for (RuleList r = ch.currules; *r; ++r) {
-      const std::uint32_t klen = static_cast<std::uint32_t>(std::strlen(*r));
+      const char* key = *r;
+      std::uint32_t klen = 0;
+      while (key[klen]) ++klen;
       if (klen > left) continue;
-      if (std::memcmp(*r, ch.bufi + p, klen) == 0) {
+      std::uint32_t i = 0;
+      while (i < klen && static_cast<std::uint8_t>(key[i]) == ch.bufi[p + i]) ++i;
+      if (i == klen) {
         k = klen;
         value = *r + klen + 1;
         break;

@@ -69,8 +69,12 @@ class Decoder final : public Engine {
       }
       // A slice at a time, so that asking for room in the output rarely flushes
       // it; the slice ends at the next toggle character.
-      std::size_t slice = std::min<std::size_t>(static_cast<std::size_t>(end - q), 4096);
-      const void* t = std::memchr(q, T, slice);
+      // The search looks one byte past the slice: the last byte is looked up with
+      // its successor, and a toggle character there must end the stretch, not
+      // complete a key (a toggle may be a letter).
+      const std::size_t left = static_cast<std::size_t>(end - q);
+      std::size_t slice = std::min<std::size_t>(left, 4096);
+      const void* t = std::memchr(q, T, std::min(left, slice + 1));
       if (t) slice = static_cast<std::size_t>(static_cast<const std::uint8_t*>(t) - q);
       std::uint8_t* o = out.reserve(slice);
       std::uint8_t* const o0 = o;
