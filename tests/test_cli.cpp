@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cli/args.hpp"
+#include "cli/heap.hpp"
 #include "tables/codetab.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"

@@ -55,34 +55,4 @@ int getenc(const char* arg, int& verarg) {
   return -1;
 }
 
-void* getmem(std::size_t n, OutStream& fout) {
-  void* p = std::malloc(n);
-  chknullp(p, fout);
-  return p;
-}
-
-char* dupstr(const char* s, OutStream& fout) {
-  const std::size_t n = std::strlen(s);
-  char* p = static_cast<char*>(getmem(n + 1, fout));
-  if (n > 0)
-    std::memcpy(p, s, n + 1);
-  else
-    *p = '\0';
-  return p;
-}
-
-void freemem(void* p) {
-  if (p) std::free(p);
-}
-
-void chknullp(const void* p, OutStream& fout) {
-  if (p) return;
-  static constexpr const char* msg = "Error: chknullp: NULL pointer\n";
-  fout.write(msg);
-  fout.flush();
-  write_stderr(msg);
-  // A run that could not get its memory converted nothing: that is a failure.
-  std::exit(1);
-}
-
 }  // namespace murtav

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/args.hpp"
+#include "cli/heap.hpp"
 #include "cli/usage.hpp"
 #include "conv/settings.hpp"
 #include "murtav/murtav.hpp"
@@ -41,6 +42,7 @@ std::string reason(const char* what, int err) {
 }  // namespace
 
 int convmain(int argc, const char* const* argv, Io& io) {
+  const OutOfMemoryExit oom(io.out);
   Settings s;
   int status = 0;
   int verarg;

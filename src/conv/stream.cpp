@@ -100,7 +100,7 @@ bool InStream::refill() {
   return true;
 }
 
-void write_stderr(const std::string& line) {
+void write_stderr(std::string_view line) {
   FdSink err(STDERR_FILENO);
   err.write(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
 }

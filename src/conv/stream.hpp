@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace murtav {
 
@@ -141,6 +142,6 @@ inline int inpch(Io& io) { return io.in.inpch(); }
 inline void outch(Io& io, int c) { io.out.outch(c); }
 
 // One line to the process's standard error, unbuffered.
-void write_stderr(const std::string& line);
+void write_stderr(std::string_view line);
 
 }  // namespace murtav

@@ -67,6 +67,13 @@ Outcome run_murtav(const std::vector<std::string>& args, const std::string& inpu
 
   std::vector<char*> argv;
   std::string exe = MURTAV_EXE;
+  std::string sh = "/bin/sh", script = "ulimit -v " + std::to_string(opt.address_space_kib) + " && exec \"$0\" \"$@\"",
+              dash_c = "-c";
+  if (opt.address_space_kib > 0) {
+    argv.push_back(sh.data());
+    argv.push_back(dash_c.data());
+    argv.push_back(script.data());
+  }
   argv.push_back(exe.data());
   std::vector<std::string> copy = args;
   for (auto& a : copy) argv.push_back(a.data());
@@ -85,7 +92,7 @@ Outcome run_murtav(const std::vector<std::string>& args, const std::string& inpu
   sigaction(SIGPIPE, &ign, &old);
 
   pid_t pid;
-  const int rc = posix_spawn(&pid, exe.c_str(), &fa, &attr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, argv[0], &fa, &attr, argv.data(), environ);
   sigaction(SIGPIPE, &old, nullptr);
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);

@@ -22,6 +22,8 @@ struct RunOptions {
   // Standard output into a pipe whose reader takes this many bytes and then
   // goes away (0: not used); what it took is the outcome's out.
   std::size_t reader_takes = 0;
+  // The child's address space limited to this many KiB (0: no limit).
+  std::size_t address_space_kib = 0;
 };
 
 // Runs the built program with args (program name excluded) and the bytes of input on standard input.

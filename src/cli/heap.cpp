@@ -1,0 +1,53 @@
+#include "cli/heap.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace murtav {
+
+namespace {
+OutStream* oom_stream = nullptr;
+
+void on_out_of_memory() { chknullp(nullptr, *oom_stream); }
+}  // namespace
+
+void* getmem(std::size_t n, OutStream& fout) {
+  // operator new rather than malloc: one allocator for the whole run, which the
+  // tests can make fail at any point.
+  void* p = ::operator new(n, std::nothrow);
+  chknullp(p, fout);
+  return p;
+}
+
+char* dupstr(const char* s, OutStream& fout) {
+  const std::size_t n = std::strlen(s);
+  char* p = static_cast<char*>(getmem(n + 1, fout));
+  std::memcpy(p, s, n + 1);
+  return p;
+}
+
+void freemem(void* p) { ::operator delete(p); }
+
+void chknullp(const void* p, OutStream& fout) {
+  if (p) return;
+  // Nothing here may allocate: the heap is what ran out.
+  static constexpr const char* msg = "Error: chknullp: NULL pointer\n";
+  fout.write(msg);
+  fout.flush();
+  write_stderr(msg);
+  // A run that could not get its memory did not convert its input: that is a failure.
+  std::exit(1);
+}
+
+OutOfMemoryExit::OutOfMemoryExit(OutStream& fout)
+    : previous_stream_(oom_stream), previous_handler_(std::set_new_handler(on_out_of_memory)) {
+  oom_stream = &fout;
+}
+
+OutOfMemoryExit::~OutOfMemoryExit() {
+  std::set_new_handler(previous_handler_);
+  oom_stream = previous_stream_;
+}
+
+}  // namespace murtav

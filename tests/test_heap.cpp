@@ -1,0 +1,157 @@
+// This test binary replaces the global operator new, so that any one allocation
+// of a run can be made to fail.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <sstream>
+
+#include "cli/convmain.hpp"
+#include "cli/heap.hpp"
+#include "util/corpus.hpp"
+#include "util/process.hpp"
+
+namespace {
+// The allocation that fails, counted from when it is set; 0: none.
+long fail_countdown = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  for (;;) {
+    const bool fail = fail_countdown > 0 && --fail_countdown == 0;
+    if (!fail)
+      if (void* p = std::malloc(n ? n : 1)) return p;
+    const std::new_handler h = std::get_new_handler();
+    if (!h) throw std::bad_alloc();
+    h();
+  }
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace murtav {
+namespace {
+
+const std::string OOM = "Error: chknullp: NULL pointer\n";
+
+std::string slurp(const char* path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+// The whole run in a child process, with its nth allocation failing.
+Outcome run_failing(const std::vector<std::string>& args, const std::string& input, long nth) {
+  char in[] = "/tmp/murtav-heap-in-XXXXXX", out[] = "/tmp/murtav-heap-out-XXXXXX",
+       err[] = "/tmp/murtav-heap-err-XXXXXX";
+  const int fi = mkstemp(in), fo = mkstemp(out), fe = mkstemp(err);
+  if (write(fi, input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::abort();
+  lseek(fi, 0, SEEK_SET);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fi, 0);
+    dup2(fo, 1);
+    dup2(fe, 2);
+    std::vector<const char*> argv = {"murtav"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    static FdSource src(0);
+    static FdSink sink(1);
+    static Io io(src, sink);
+    fail_countdown = nth;
+    try {
+      _exit(convmain(static_cast<int>(args.size() + 1), argv.data(), io));
+    } catch (...) {
+      _exit(134);  // as an uncaught exception would end the program
+    }
+  }
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  Outcome r{WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws), slurp(out), slurp(err)};
+  for (int fd : {fi, fo, fe}) close(fd);
+  for (const char* p : {in, out, err}) std::remove(p);
+  return r;
+}
+
+// Every allocation of a run in turn: each failure ends the run with the message
+// on both streams and status 1, for every job, the usage text and an argument error.
+TEST(Heap, EveryFailedAllocationEndsTheRunWithTheMessage) {
+  const std::string text = test::from_utf8("Привет, world! Ёжик в тумане.\n", 1);
+  const std::vector<std::vector<std::string>> jobs = {
+      {"w", "k"}, {"w", "w"}, {"w", "t"}, {"t", "w"}, {"t", "t"}, {"w", "t13", "##"}, {}, {"x", "y"}};
+  for (const auto& args : jobs) {
+    const std::string input = !args.empty() && args[0] == "t" ? "`Privet`, world" : text;
+    long failures = 0;
+    for (long nth = 1;; ++nth) {
+      const Outcome r = run_failing(args, input, nth);
+      if (r.status == 0 || (args.size() == 2 && args[0] == "x" && r.status == 1 && r.err.empty())) break;
+      ++failures;
+      ASSERT_EQ(r.status, 1) << args.size() << " args, allocation " << nth;
+      EXPECT_EQ(r.err, OOM) << "allocation " << nth;
+      ASSERT_GE(r.out.size(), OOM.size());
+      EXPECT_EQ(r.out.substr(r.out.size() - OOM.size()), OOM) << "allocation " << nth;
+      ASSERT_LT(nth, 1000);
+    }
+    EXPECT_GT(failures, 0) << "a run that allocates nothing";
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MURTAV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MURTAV_ASAN 1
+#endif
+#endif
+
+// The program itself under a small address space: it converts, or it says that
+// memory ran out; it never aborts.
+TEST(Heap, SmallAddressSpaceNeverAborts) {
+#ifdef MURTAV_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves far more address space than any limit here";
+#else
+  const std::string text = test::from_utf8("Привет, world!\n", 1);
+  int converted = 0, refused = 0;
+  for (std::size_t kib = 2000; kib <= 12000; kib += 200) {
+    for (const auto& job : std::vector<std::vector<std::string>>{{"w", "t"}, {"w", "k"}}) {
+      test::RunOptions o;
+      o.address_space_kib = kib;
+      const test::Outcome r = test::run_murtav(job, text, o);
+      ASSERT_LT(r.status, 128) << kib << " KiB: " << r.err;
+      if (r.status == 0) {
+        ++converted;
+      } else if (r.status == 1) {
+        EXPECT_EQ(r.err, OOM) << kib << " KiB";
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(converted, 0);
+  std::printf("under the limits: %d converted, %d out of memory\n", converted, refused);
+#endif
+}
+
+}  // namespace
+}  // namespace murtav
