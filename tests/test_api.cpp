@@ -64,5 +64,44 @@ TEST(Api, RefusesAVersionOutsideTheSchemes) {
   EXPECT_EQ(convert(Encoding::koi, Encoding::koi, "\xC1\xFF"), "\xC1\xFF");
 }
 
+// The caller learns after finish what will not read back; each input is judged
+// on its own, and only an encoding with a toggle text is judged at all.
+TEST(Api, ReadBackAfterFinish) {
+  const std::string mir = test::from_utf8("мир", ENC_WIN);
+  struct Case {
+    Encoding from, to;
+    std::string toggle, in;
+    std::size_t stray;
+    bool long_toggle;
+    char free;
+  } cases[] = {
+      {Encoding::win, Encoding::tra, "`", "a`b`c " + mir, 2, false, '^'},
+      {Encoding::win, Encoding::tra, "`", "^{ " + mir, 0, false, '}'},
+      {Encoding::win, Encoding::tra, "^", "^{}|~@#` " + mir, 1, false, 0},
+      {Encoding::koi, Encoding::tra, "h", test::from_utf8("жжж", ENC_KOI), 3, false, '^'},
+      {Encoding::win, Encoding::tra, "#!", mir + " " + mir, 0, true, '^'},
+      {Encoding::win, Encoding::tra, "", "a`b " + mir, 0, false, 0},
+      {Encoding::tra, Encoding::win, "`", "a`b`c", 0, false, 0},
+      {Encoding::win, Encoding::koi, "`", "a`b`c", 0, false, 0},
+  };
+  for (const Case& k : cases) {
+    Converter c(k.from, k.to, {15, k.toggle});
+    std::string out;
+    for (char ch : k.in) c.convert(std::string_view(&ch, 1), out);
+    c.finish(out);
+    const ReadBack& rb = c.read_back();
+    EXPECT_EQ(rb.stray_toggles, k.stray) << k.in;
+    EXPECT_EQ(rb.long_toggle, k.long_toggle) << k.in;
+    if (k.stray) {
+      EXPECT_EQ(rb.free_toggle, k.free) << k.in;
+    }
+    EXPECT_EQ(rb.ok(), k.stray == 0 && !k.long_toggle);
+    // The next input starts clean.
+    c.convert(std::string_view("plain"), out);
+    c.finish(out);
+    EXPECT_TRUE(c.read_back().ok());
+  }
+}
+
 }  // namespace
 }  // namespace murtav

@@ -258,5 +258,48 @@ TEST(Faults, HeapExhaustedEndsTheRunWithFailure) {
       ::testing::ExitedWithCode(1), "Error: chknullp: NULL pointer\nError: chknullp: NULL pointer\n$");
 }
 
+// The output and the status stay as they are; a warning says once, at the end,
+// what will not read back, and which toggle would.
+TEST(ReadBack, WarnsOnceWhenTheOutputWillNotReadBack) {
+  auto w = [](const char* utf8) { return test::from_utf8(utf8, ENC_WIN); };
+  const std::string tail = " outside a toggle text, so the output will not read back; ";
+  const std::string once = "Warning: the toggle character '`' was written 1 time" + tail;
+  const std::string two_bytes =
+      "Warning: only the first byte of the toggle text '##' switches the reader, so the output will not read back; "
+      "give a toggle of one character\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string in, out, err;
+  } cases[] = {
+      {{"w", "t"}, "a`b " + w("мир"), "a`b `mir`", once + "the input has no '^': try murtav w t '^'\n"},
+      {{"w", "t"}, w("вс` ёж"), "`vs` jozh`", once + "the input has no '^': try murtav w t '^'\n"},
+      {{"win", "t12"}, w("^ вс`"), "^ `vs``", once + "the input has no '{': try murtav win t12 '{'\n"},
+      {{"w", "t"}, w("^{}|~@#` мир"), "^{}|~@#` `mir`", once + "the input has each of ^ { } | ~ @ # `: choose a toggle character it lacks\n"},
+      {{"w", "t", "h"}, w("Жук и ёж"), "hZHuk i jozhh",
+       "Warning: the toggle character 'h' was written 1 time" + tail + "the input has no '^': try murtav w t '^'\n"},
+      {{"w", "t", "h"}, "shh " + w("ёж"), "shh hjozhh",
+       "Warning: the toggle character 'h' was written 3 times" + tail + "the input has no '^': try murtav w t '^'\n"},
+      {{"w", "t", "\xB9"}, w("№5 мир"), "\xB9" "5 \xB9mir\xB9",
+       "Warning: the toggle character '\\xB9' was written 1 time" + tail + "the input has no '^': try murtav w t '^'\n"},
+      {{"w", "t", "##"}, w("мир"), "##mir##", two_bytes},
+      {{"w", "t", "##"}, w("# мир"), "# ##mir##",
+       "Warning: the toggle character '#' was written 1 time" + tail + "the input has no '^': try murtav w t '^'\n" +
+           two_bytes},
+      {{"w", "t", "##"}, "no stretch", "no stretch", ""},
+      {{"w", "t", " "}, "a`b " + w("мир"), "a`b mir", ""},
+      {{"w", "t", ""}, "a`b " + w("мир"), "a`b mir", ""},
+      {{"w", "t"}, w("мир, world"), "`mir`, world", ""},
+      {{"w", "t"}, "", "", ""},
+      {{"t", "w"}, "a`b``", "a" + w("б"), ""},
+      {{"w", "k"}, "a`b", "a`b", ""},
+  };
+  for (const Case& k : cases) {
+    const Outcome r = run_murtav(k.args, k.in);
+    EXPECT_EQ(r.out, k.out) << k.args.size() << " " << k.in;
+    EXPECT_EQ(r.err, k.err) << k.in;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 }  // namespace
 }  // namespace murtav

@@ -244,3 +244,52 @@ TEST(FastPaths, LetterTogglesAtEveryEdge) {
 
 }  // namespace
 }  // namespace murtav
+
+#include "conv/kernels.hpp"
+#include "conv/watch.hpp"
+
+namespace murtav {
+namespace {
+
+// Each kernel the machine can run, against a plain count, on random bytes of
+// every length around the vector width and the candidates at every offset.
+TEST(FastPaths, ToggleWatchKernelsCountExactly) {
+  std::mt19937 rng(12);
+  for (Isa k : {Isa::scalar, Isa::avx2}) {
+    limit_isa(k);
+    for (int round = 0; round < 2000; ++round) {
+      std::string in(round < 100 ? round : rng() % 5000, '\0');
+      const char pool[] = "^{}|~@#`ab\x80\xFF";
+      for (char& c : in) c = rng() % 50 ? static_cast<char>(rng() % 256 & 0x7B) : pool[rng() % (sizeof pool - 1)];
+      const auto t = static_cast<std::uint8_t>(round % 7 == 0 ? 0xFF : "`#ha{"[round % 5]);
+      ToggleWatch w(t);
+      w.scan(reinterpret_cast<const std::uint8_t*>(in.data()), in.size());
+      std::uint64_t count = 0;
+      for (char c : in) count += static_cast<std::uint8_t>(c) == t;
+      char free = 0;
+      for (const char* c = toggle_candidates; *c && !free; ++c)
+        if (in.find(*c) == std::string::npos && static_cast<std::uint8_t>(*c) != t) free = *c;
+      ASSERT_EQ(w.count(), count) << round;
+      ASSERT_EQ(w.free_candidate(), free) << round;
+    }
+  }
+  limit_isa(Isa::avx2);
+}
+
+// Recoding with every kernel the machine can run, against the reference.
+TEST(FastPaths, EveryRecodeKernelAgreesWithTheReference) {
+  std::mt19937 rng(8);
+  for (Isa k : {Isa::scalar, Isa::avx2}) {
+    limit_isa(k);
+    for (int round = 0; round < 200; ++round) {
+      std::string in(round < 70 ? round : rng() % 70000, '\0');
+      for (char& c : in) c = static_cast<char>(rng());
+      const int a = ENC_WIN + round % 5, b = ENC_WIN + (round / 5) % 5;
+      ASSERT_EQ(convert(settings(a, b), in), convert(settings(a, b), in, true)) << round;
+    }
+  }
+  limit_isa(Isa::avx2);
+}
+
+}  // namespace
+}  // namespace murtav

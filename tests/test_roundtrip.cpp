@@ -39,6 +39,23 @@ TEST(RoundTrip, SampleThroughTheProgram) {
   }
 }
 
+// Real text with grave accents, as old Russian text has them («вс`» for «всё»):
+// the program says the default toggle will not do and names one that will.
+TEST(RoundTrip, RealTextWithGraveAccentsReadsBackWithTheSuggestedToggle) {
+  std::string all = test::from_utf8("Он вс` знал.\n", ENC_WIN);
+  for (const auto& t : test::russian_texts(true)) all += t;
+  const auto tra = test::run_murtav({"w", "t"}, all);
+  EXPECT_EQ(tra.status, 0);
+  const std::string hint = "try murtav w t '";
+  const auto at = tra.err.find(hint);
+  ASSERT_NE(at, std::string::npos) << tra.err;
+  const std::string toggle = tra.err.substr(at + hint.size(), 1);
+  EXPECT_NE(test::run_murtav({"t", "w"}, tra.out).out, all);
+  const auto good = test::run_murtav({"w", "t", toggle}, all);
+  EXPECT_EQ(good.err, "");
+  EXPECT_EQ(test::run_murtav({"t", "w", toggle}, good.out).out, all) << "toggle " << toggle;
+}
+
 // A letter toggle reads back where the transliteration does not write that letter.
 TEST(RoundTrip, LetterToggleAcrossTheSliceEdge) {
   const std::string src = std::string(4096, test::from_utf8("з", ENC_WIN)[0]) + "x " + test::from_utf8("мир", ENC_WIN);

@@ -32,6 +32,23 @@ class Writer {
   virtual void write(const char* p, std::size_t n) = 0;
 };
 
+// Whether the transliteration just finished will read back as it was written.
+// Only a conversion to the transliteration with a toggle text finds anything.
+struct ReadBack {
+  // Times the toggle character (the first byte of the toggle text) was written
+  // other than as part of a toggle text: copied from the input, or written by
+  // the transliteration when the toggle is a letter. Each switches the reader.
+  std::size_t stray_toggles = 0;
+  // The toggle text has more than one byte and a stretch was written: the
+  // reader switches on each of its first bytes only.
+  bool long_toggle = false;
+  // A toggle character that the input lacks, from a short list of ASCII
+  // punctuation, or 0 when it has them all.
+  char free_toggle = 0;
+
+  bool ok() const { return stray_toggles == 0 && !long_toggle; }
+};
+
 class Converter {
  public:
   // Throws std::invalid_argument for a version outside 10 to 15.
@@ -51,6 +68,10 @@ class Converter {
   // The same, handing the output to a writer before they return.
   void convert(std::span<const unsigned char> in, Writer& out);
   void finish(Writer& out);
+
+  // What the last finish found about the input it ended. Nothing is written
+  // anywhere about it: telling the user is the caller's choice.
+  const ReadBack& read_back() const;
 
  private:
   struct State;

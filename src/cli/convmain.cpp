@@ -8,6 +8,7 @@
 #include "cli/heap.hpp"
 #include "cli/usage.hpp"
 #include "conv/settings.hpp"
+#include "conv/watch.hpp"
 #include "murtav/murtav.hpp"
 
 namespace murtav {
@@ -35,6 +36,38 @@ class StreamWriter final : public Writer {
   OutStream& out;
 };
 
+// A byte as the user would type it: printable ASCII as itself, the rest in hexadecimal.
+std::string shown(unsigned char c) {
+  if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
+  static const char* digits = "0123456789ABCDEF";
+  return std::string("\\x") + digits[c >> 4] + digits[c & 15];
+}
+
+// The warnings about a transliteration that will not read back, one line each.
+std::string read_back_warnings(const ReadBack& rb, const std::string& toggle, const char* inp, const char* out) {
+  std::string w;
+  if (rb.stray_toggles > 0) {
+    const unsigned char t = static_cast<unsigned char>(toggle[0]);
+    w += "Warning: the toggle character '" + shown(t) + "' was written " + std::to_string(rb.stray_toggles) +
+         (rb.stray_toggles == 1 ? " time" : " times") + " outside a toggle text, so the output will not read back; ";
+    if (rb.free_toggle) {
+      w += std::string("the input has no '") + rb.free_toggle + "': try " + PROGNAME + " " + inp + " " + out + " '" +
+           rb.free_toggle + "'\n";
+    } else {
+      w += "the input has each of";
+      for (const char* c = toggle_candidates; *c; ++c) w += std::string(" ") + *c;
+      w += ": choose a toggle character it lacks\n";
+    }
+  }
+  if (rb.long_toggle) {
+    std::string text;
+    for (unsigned char c : toggle) text += shown(c);
+    w += "Warning: only the first byte of the toggle text '" + text +
+         "' switches the reader, so the output will not read back; give a toggle of one character\n";
+  }
+  return w;
+}
+
 std::string reason(const char* what, int err) {
   return std::string("Error: ") + what + ": " + std::strerror(err) + "\n";
 }
@@ -45,6 +78,7 @@ int convmain(int argc, const char* const* argv, Io& io) {
   const OutOfMemoryExit oom(io.out);
   Settings s;
   int status = 0;
+  std::string warnings;
   int verarg;
   if (argc > 1) {
     s.encinp = getenc(argv[1], verarg);
@@ -79,11 +113,13 @@ int convmain(int argc, const char* const* argv, Io& io) {
       io.in.skip(n);
     }
     conv.finish(w);
+    warnings = read_back_warnings(conv.read_back(), s.toggle, argv[1], argv[2]);
   }
   freemem(toggle);
 
   // What was read is converted and written before a failure is reported.
   io.out.flush();
+  if (!warnings.empty()) write_stderr(warnings);
   if (io.in.failed()) {
     write_stderr(reason("standard input", io.in.error()));
     status = 1;

@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "conv/engines.hpp"
+#include "conv/watch.hpp"
 #include "murtav/murtav.hpp"
 
 namespace murtav {
@@ -12,10 +15,12 @@ namespace {
 class WriterSink final : public Sink {
  public:
   bool write(const std::uint8_t* buf, std::size_t n) override {
+    if (watch) watch->scan(buf, n);
     target->write(reinterpret_cast<const char*>(buf), n);
     return true;
   }
   Writer* target = nullptr;
+  std::optional<ToggleWatch> watch;
 };
 
 class StringWriter final : public Writer {
@@ -37,12 +42,26 @@ struct Converter::State {
     set.verinp = set.verout = o.version;
     set.toggle = std::move(o.toggle);
     engine = make_engine(set, out, held.data());
+    // An empty toggle text writes no markers: nothing to read back by.
+    if (set.encinp != 0 && set.encout == 0 && !set.toggle.empty()) sink.watch.emplace(set.togglech());
+  }
+
+  // What the input just ended did, measured on its output.
+  void judge() {
+    const std::uint64_t toggles = engine->take_toggles_written();
+    if (!sink.watch) return;
+    const auto per_toggle = static_cast<std::uint64_t>(std::count(set.toggle.begin(), set.toggle.end(), set.toggle[0]));
+    read_back.stray_toggles = static_cast<std::size_t>(sink.watch->count() - toggles * per_toggle);
+    read_back.long_toggle = set.toggle.size() > 1 && toggles > 0;
+    read_back.free_toggle = sink.watch->free_candidate();
+    sink.watch->reset();
   }
   Settings set;
   WriterSink sink;
   OutStream out;
   std::vector<std::uint8_t> held;
   std::unique_ptr<Engine> engine;
+  ReadBack read_back;
 };
 
 Converter::Converter(Encoding from, Encoding to, Options options)
@@ -75,7 +94,10 @@ void Converter::finish(Writer& out) {
   state_->sink.target = &out;
   state_->engine->end();
   state_->out.flush();
+  state_->judge();
 }
+
+const ReadBack& Converter::read_back() const { return state_->read_back; }
 
 std::string convert(Encoding from, Encoding to, std::string_view text, Options options) {
   Converter c(from, to, std::move(options));

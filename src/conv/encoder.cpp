@@ -203,6 +203,7 @@ class Encoder final : public Engine {
         q = r;
         if (q < end) {
           out.write(tog, tlen);
+          ++opened;
           mode = 1;
         }
         continue;
@@ -289,6 +290,13 @@ class Encoder final : public Engine {
     }
   }
 
+  // Every stretch is closed, in a block or at the end: two toggle texts each.
+  std::uint64_t take_toggles_written() override {
+    const std::uint64_t n = 2 * opened;
+    opened = 0;
+    return n;
+  }
+
   void end() override {
     if (pend >= 0) put(E[static_cast<std::uint8_t>(pend)]);
     if (mode == 1) {
@@ -323,6 +331,7 @@ class Encoder final : public Engine {
   OutStream& out;
   std::uint8_t* const held;  // LBUFI_MAX bytes: other bytes of the open stretch between slices
   std::size_t nheld = 0;
+  std::uint64_t opened = 0;  // stretches
   int mode = 0;
   bool skip = false;  // the first byte of the next block was taken by a two-letter key
   int pend = -1;      // a letter that waits for the byte after it

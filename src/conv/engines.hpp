@@ -15,6 +15,8 @@ class Engine {
   virtual ~Engine() = default;
   virtual void block(const std::uint8_t* p, std::size_t n) = 0;
   virtual void end() = 0;
+  // Toggle texts written since the last call.
+  virtual std::uint64_t take_toggles_written() { return 0; }
 };
 
 // The engine for s (encodings 0..5), writing to out. The encoder holds up to

@@ -5,6 +5,7 @@
 #endif
 
 #include "conv/engines.hpp"
+#include "conv/kernels.hpp"
 #include "tables/codetab.hpp"
 
 namespace murtav {
@@ -43,13 +44,11 @@ __attribute__((target("avx2"))) void map_avx2(const ByteMap& map, const std::uin
 }
 #endif
 
-using MapFn = void (*)(const ByteMap&, const std::uint8_t*, std::uint8_t*, std::size_t);
-
-MapFn pick_map() {
+void map_block(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
 #ifdef MURTAV_HAVE_AVX2
-  if (__builtin_cpu_supports("avx2")) return map_avx2;
+  if (isa() >= Isa::avx2) return map_avx2(map, in, out, n);
 #endif
-  return map_scalar;
+  map_scalar(map, in, out, n);
 }
 
 class Copier final : public Engine {
@@ -66,7 +65,6 @@ class Recoder final : public Engine {
  public:
   Recoder(const Settings& s, OutStream& out) : map(*recode_maps[s.encinp][s.encout]), out(out) {}
   void block(const std::uint8_t* p, std::size_t n) override {
-    static const MapFn map_block = pick_map();
     while (n > 0) {
       const std::size_t k = n < STREAM_BLOCK ? n : STREAM_BLOCK;
       map_block(map, p, out.reserve(k), k);

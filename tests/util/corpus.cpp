@@ -52,7 +52,7 @@ std::string slurp(const std::filesystem::path& p) {
 std::string from_utf8(const std::string& utf8, int enc) { return recode(utf8, "UTF-8", iconv_name(enc)); }
 std::string to_utf8(const std::string& bytes, int enc) { return recode(bytes, iconv_name(enc), "UTF-8"); }
 
-std::vector<std::string> russian_texts() {
+std::vector<std::string> russian_texts(bool keep_grave_accents) {
   std::vector<std::string> utf8 = {slurp(std::filesystem::path(MURTAV_TESTDATA) / "sample-ru.txt")};
   const std::filesystem::path fortunes = "/usr/share/games/fortunes/ru";
   std::error_code ec;
@@ -63,7 +63,7 @@ std::vector<std::string> russian_texts() {
   for (const auto& f : files) utf8.push_back(slurp(f));
   std::vector<std::string> out;
   for (auto& t : utf8) {
-    std::replace(t.begin(), t.end(), '`', '\'');
+    if (!keep_grave_accents) std::replace(t.begin(), t.end(), '`', '\'');
     out.push_back(from_utf8(t, 1));
   }
   return out;

@@ -8,9 +8,10 @@ namespace murtav::test {
 std::string from_utf8(const std::string& utf8, int enc);
 std::string to_utf8(const std::string& bytes, int enc);
 
-// Real Russian texts in CP1251 with the grave accent replaced: the sample in
-// tests/data and, where the package is installed, the Russian fortunes.
-std::vector<std::string> russian_texts();
+// Real Russian texts in CP1251: the sample in tests/data and, where the package
+// is installed, the Russian fortunes. Their few grave accents, the default
+// toggle character, are replaced unless asked for.
+std::vector<std::string> russian_texts(bool keep_grave_accents = false);
 
 // The 66 letters in UTF-8, canonical order.
 inline const std::string ALPHABET_UTF8 = "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";

@@ -1,0 +1,81 @@
+#include "conv/watch.hpp"
+
+#include "conv/kernels.hpp"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MURTAV_WATCH_AVX2 1
+#endif
+
+namespace murtav {
+
+namespace {
+
+struct Tally {
+  std::uint64_t count;
+  unsigned seen;
+};
+
+Tally scan_scalar(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* lo, const std::uint8_t* hi) {
+  std::uint64_t count = 0;
+  unsigned seen = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    count += p[i] == t;
+    seen |= lo[p[i] & 15] & hi[p[i] >> 4];
+  }
+  return {count, seen};
+}
+
+#ifdef MURTAV_WATCH_AVX2
+__attribute__((target("avx2,popcnt"))) Tally scan_avx2(const std::uint8_t* p, std::size_t n, std::uint8_t t,
+                                                        const std::uint8_t* lo, const std::uint8_t* hi) {
+  const __m256i los = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo)));
+  const __m256i his = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi)));
+  const __m256i nib = _mm256_set1_epi8(0x0F);
+  const __m256i tog = _mm256_set1_epi8(static_cast<char>(t));
+  __m256i acc = _mm256_setzero_si256();
+  std::uint64_t count = 0;
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i l = _mm256_shuffle_epi8(los, _mm256_and_si256(v, nib));
+    const __m256i h = _mm256_shuffle_epi8(his, _mm256_and_si256(_mm256_srli_epi16(v, 4), nib));
+    acc = _mm256_or_si256(acc, _mm256_and_si256(l, h));
+    count += static_cast<unsigned>(_mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, tog)))));
+  }
+  alignas(32) std::uint8_t bytes[32];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), acc);
+  unsigned seen = 0;
+  for (std::uint8_t b : bytes) seen |= b;
+  const Tally rest = scan_scalar(p + i, n - i, t, lo, hi);
+  return {count + rest.count, seen | rest.seen};
+}
+#endif
+
+}  // namespace
+
+ToggleWatch::ToggleWatch(std::uint8_t toggle) : toggle_(toggle) {
+  for (int i = 0; i < NCANDIDATES; ++i) {
+    const auto c = static_cast<std::uint8_t>(toggle_candidates[i]);
+    lo_[c & 15] |= static_cast<std::uint8_t>(1u << i);
+    hi_[c >> 4] |= static_cast<std::uint8_t>(1u << i);
+  }
+}
+
+void ToggleWatch::scan(const std::uint8_t* p, std::size_t n) {
+#ifdef MURTAV_WATCH_AVX2
+  const Tally t = isa() >= Isa::avx2 ? scan_avx2(p, n, toggle_, lo_, hi_) : scan_scalar(p, n, toggle_, lo_, hi_);
+#else
+  const Tally t = scan_scalar(p, n, toggle_, lo_, hi_);
+#endif
+  count_ += t.count;
+  seen_ |= t.seen;
+}
+
+char ToggleWatch::free_candidate() const {
+  for (int i = 0; i < NCANDIDATES; ++i)
+    if (!(seen_ >> i & 1u) && static_cast<std::uint8_t>(toggle_candidates[i]) != toggle_) return toggle_candidates[i];
+  return 0;
+}
+
+}  // namespace murtav

@@ -1,0 +1,39 @@
+#pragma once
+// What a reader of transliterated output will trip over: the toggle character
+// where no toggle text put it. Every output byte passes through here, so the
+// scan is a few vector operations per 32 bytes.
+#include <cstddef>
+#include <cstdint>
+
+namespace murtav {
+
+// Toggle characters to suggest, in order of preference: punctuation that no
+// transliteration writes, the rarest in Russian prose and manual pages first.
+inline constexpr char toggle_candidates[] = "^{}|~@#`";
+inline constexpr int NCANDIDATES = sizeof toggle_candidates - 1;
+static_assert(NCANDIDATES <= 8, "one bit per candidate in a byte");
+
+class ToggleWatch {
+ public:
+  explicit ToggleWatch(std::uint8_t toggle);
+  void scan(const std::uint8_t* p, std::size_t n);
+  // Occurrences of the toggle character in all bytes scanned.
+  std::uint64_t count() const { return count_; }
+  // The first candidate that occurred in no byte scanned and is not the toggle
+  // character, or 0.
+  char free_candidate() const;
+  void reset() {
+    count_ = 0;
+    seen_ = 0;
+  }
+
+ private:
+  std::uint8_t toggle_;
+  std::uint64_t count_ = 0;
+  unsigned seen_ = 0;  // bit i: toggle_candidates[i] occurred
+  // Bit i is set in lo[b & 15] & hi[b >> 4] exactly when b is candidate i.
+  alignas(16) std::uint8_t lo_[16] = {};
+  alignas(16) std::uint8_t hi_[16] = {};
+};
+
+}  // namespace murtav
