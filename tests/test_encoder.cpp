@@ -47,8 +47,16 @@ TEST(Encoder, WorkedExamples) {
   // takes one byte of, and a toggle character that was already in the text.
   const Case one_way[] = {
       {{"w", "t", " "}, w("Привет, world"), "Privet, world"},
-      {{"w", "t", "<#>"}, w("мир и мир, ok"), "<#>mir i mir<#>, ok"},
-      {{"w", "t"}, w("a`b мир"), "a`b " + T + "mir" + T},
+      {{"w", "t", "<#>"},
+       w("мир и мир, ok"),
+       "<#>mir i mir<#>, ok",
+       "Warning: only the first byte of the toggle text '<#>' switches the reader, so the output will not read back; "
+       "give a toggle of one character\n"},
+      {{"w", "t"},
+       w("a`b мир"),
+       "a`b " + T + "mir" + T,
+       "Warning: the toggle character '`' was written 1 time outside a toggle text, so the output will not read back; "
+       "the input has no '^': try murtav w t '^'\n"},
   };
   for (const Case& k : one_way) test::check_case(k);
 }

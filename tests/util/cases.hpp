@@ -17,6 +17,7 @@ struct Case {
   std::vector<std::string> args;  // InpEncoding OutEncoding [LanguageToggle]
   std::string input;
   std::string want;
+  std::string warning = "";  // what the program says on standard error
 };
 
 inline void check_case(const Case& k) {
@@ -35,7 +36,7 @@ inline void check_case(const Case& k) {
     }
   const test::Outcome r = run_murtav(k.args, k.input);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, k.warning);
   EXPECT_EQ(hex(r.out.substr(0, 200)), hex(k.want.substr(0, 200)));
   EXPECT_EQ(r.out, k.want);
 }
