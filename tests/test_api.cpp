@@ -7,6 +7,7 @@
 #include "tables/codetab.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
+#include "util/process.hpp"
 
 namespace murtav {
 namespace {
@@ -58,10 +59,134 @@ TEST(Api, ConvertersAreIndependent) {
   EXPECT_EQ(again, o15);
 }
 
-TEST(Api, RefusesAVersionOutsideTheSchemes) {
-  EXPECT_THROW(Converter(Encoding::win, Encoding::tra, {9, "`"}), std::invalid_argument);
-  EXPECT_THROW(Converter(Encoding::tra, Encoding::koi, {16, "`"}), std::invalid_argument);
+// What the message of the exception that f throws says.
+template <typename E, typename F>
+std::string thrown(F f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "nothing thrown";
+}
+
+TEST(Api, RefusesWhatIsNoEncodingOrVersion) {
+  using IA = std::invalid_argument;
+  EXPECT_EQ(thrown<IA>([] { Converter(Encoding::win, Encoding::tra, {9, "`"}); }),
+            "murtav: no transliteration version 9 (10 to 15)");
+  EXPECT_EQ(thrown<IA>([] { Converter(Encoding::tra, Encoding::koi, {16, "`"}); }),
+            "murtav: no transliteration version 16 (10 to 15)");
+  EXPECT_EQ(thrown<IA>([] { Converter(static_cast<Encoding>(6), Encoding::tra); }), "murtav: no encoding 6 (from)");
+  EXPECT_EQ(thrown<IA>([] { Converter(Encoding::win, static_cast<Encoding>(9)); }), "murtav: no encoding 9 (to)");
+  EXPECT_EQ(thrown<IA>([] { convert(static_cast<Encoding>(-1), Encoding::win, "x"); }),
+            "murtav: no encoding -1 (from)");
   EXPECT_EQ(convert(Encoding::koi, Encoding::koi, "\xC1\xFF"), "\xC1\xFF");
+}
+
+TEST(Api, AMovedFromConverterRefusesEveryCall) {
+  Converter a(Encoding::win, Encoding::tra);
+  Converter b(std::move(a));
+  std::string out;
+  const std::string what = "murtav::Converter: used after it was moved from";
+  EXPECT_EQ(thrown<std::logic_error>([&] { a.convert(std::string_view("x"), out); }), what);
+  EXPECT_EQ(thrown<std::logic_error>([&] { a.finish(out); }), what);
+  EXPECT_EQ(thrown<std::logic_error>([&] { (void)a.read_back(); }), what);
+  EXPECT_EQ(thrown<std::logic_error>([&] { (void)a.max_output(1); }), what);
+  a = Converter(Encoding::win, Encoding::koi);
+  a.convert(std::string_view("ok"), out);
+  b.convert(std::string_view("ok"), out);
+  EXPECT_EQ(out, "okok");
+}
+
+// Blanks alone mean no toggle, on the command line and in the library alike.
+TEST(Api, NoToggleMeansWhatTheCommandLineMeans) {
+  const std::string text = test::from_utf8("мир, world `x` мир", ENC_WIN);
+  for (const char* toggle : {no_toggle, " ", "   "}) {
+    const std::string enc = convert(Encoding::win, Encoding::tra, text, {15, toggle});
+    EXPECT_EQ(enc, test::run_murtav({"w", "t", toggle}, text).out) << "«" << toggle << "»";
+    EXPECT_EQ(enc, "mir, world `x` mir");
+    const std::string mixed = std::string("a\0mir\0 b", 9);
+    EXPECT_EQ(convert(Encoding::tra, Encoding::win, mixed, {15, toggle}), test::run_murtav({"t", "w", toggle}, mixed).out);
+  }
+}
+
+// A writer that throws on some calls; what it took, in order.
+struct FlakyWriter final : Writer {
+  std::string taken;
+  int calls = 0;
+  int fail_every = 3;
+  void write(const char* p, std::size_t n) override {
+    if (++calls % fail_every == 0) throw std::runtime_error("disk full");
+    taken.append(p, n);
+  }
+};
+
+TEST(Api, AWriterThatThrowsLosesNothingAndGetsNothingTwice) {
+  const std::string sample = test::russian_texts().front();
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += sample;
+  for (auto [from, to] : {std::pair{Encoding::win, Encoding::tra}, {Encoding::tra, Encoding::win},
+                          {Encoding::win, Encoding::koi}}) {
+    const std::string in = from == Encoding::tra ? convert(Encoding::win, Encoding::tra, text) : text;
+    const std::string want = convert(from, to, in);
+    for (int every : {2, 3, 5}) {
+      Converter c(from, to);
+      FlakyWriter w;
+      w.fail_every = every;
+      int failures = 0;
+      for (std::size_t at = 0; at < in.size(); at += 50000) {
+        try {
+          c.convert(std::string_view(in).substr(at, 50000), w);
+        } catch (const std::runtime_error&) {
+          ++failures;
+        }
+      }
+      for (bool done = false; !done;) {
+        try {
+          c.finish(w);
+          done = true;
+        } catch (const std::runtime_error&) {
+          ++failures;
+        }
+      }
+      EXPECT_GT(failures, 0);
+      EXPECT_EQ(w.taken.size(), want.size());
+      EXPECT_TRUE(w.taken == want) << "fail every " << every;
+    }
+  }
+}
+
+// No piece appends more than max_output says, however the input is cut.
+TEST(Api, MaxOutputBoundsEveryPiece) {
+  std::mt19937 rng(4);
+  const std::string letters = test::from_utf8(test::ALPHABET_UTF8, ENC_WIN);
+  for (int round = 0; round < 300; ++round) {
+    std::string in(rng() % 3000, '\0');
+    for (char& c : in)
+      c = rng() % 2 ? letters[rng() % letters.size()] : rng() % 3 ? static_cast<char>(rng() % 256) : ' ';
+    const auto pick = round % 3;
+    const Encoding from = pick == 1 ? Encoding::tra : Encoding::win;
+    const Encoding to = pick == 0 ? Encoding::tra : pick == 1 ? Encoding::koi : Encoding::dos;
+    Converter c(from, to, {13 + round % 3, round % 2 ? "<<>>" : "`"});
+    std::string out;
+    for (std::size_t at = 0; at < in.size();) {
+      const std::size_t k = std::min<std::size_t>(in.size() - at, rng() % 700);
+      const std::size_t before = out.size();
+      c.convert(std::string_view(in).substr(at, k), out);
+      ASSERT_LE(out.size() - before, c.max_output(k)) << round;
+      at += k;
+    }
+    const std::size_t before = out.size();
+    c.finish(out);
+    ASSERT_LE(out.size() - before, c.max_output(0)) << round;
+  }
+  // Tight where the input allows it: a letter after each Latin letter.
+  Converter c(Encoding::win, Encoding::tra, {15, "##"});
+  std::string out;
+  const std::string worst = test::from_utf8("щaщaщ", ENC_WIN);
+  c.convert(worst, out);
+  c.finish(out);
+  EXPECT_EQ(out, "##th##a##th##a##th##");
 }
 
 // The caller learns after finish what will not read back; each input is judged

@@ -19,13 +19,20 @@ enum class Encoding : int {
   mac = 5,  // MacCyrillic
 };
 
+// The toggle text that writes no markers, as a LanguageToggle of blanks does on
+// the command line: a toggle text of blanks only means the same.
+inline constexpr const char* no_toggle = "";
+
 struct Options {
-  int version = 15;          // transliteration scheme, 10 to 15
-  std::string toggle = "`";  // written around each Cyrillic stretch; its first byte is
-                             // what the reader switches on ("" for none: NUL)
+  int version = 15;  // transliteration scheme, 10 to 15
+  // Written around each Cyrillic stretch; its first byte is what the reader
+  // switches on. With no_toggle (or blanks) the encoder writes no markers and
+  // the reader switches on the NUL byte.
+  std::string toggle = "`";
 };
 
-// Where a Converter puts its output, for callers that write it on at once.
+// Where a Converter puts its output, for callers that write it on at once. A
+// writer takes all the bytes of a call, or throws having taken none of them.
 class Writer {
  public:
   virtual ~Writer() = default;
@@ -51,7 +58,9 @@ struct ReadBack {
 
 class Converter {
  public:
-  // Throws std::invalid_argument for a version outside 10 to 15.
+  // Throws std::invalid_argument for a value that is not one of the
+  // enumerators, or a version outside 10 to 15. A converter that was moved
+  // from throws std::logic_error from every call but assignment and destruction.
   Converter(Encoding from, Encoding to, Options options = {});
   ~Converter();
   Converter(Converter&&) noexcept;
@@ -65,9 +74,18 @@ class Converter {
   // take a new input from its start.
   void finish(std::string& out);
 
-  // The same, handing the output to a writer before they return.
+  // The same, handing the output to a writer before they return. When the
+  // writer throws, the piece is still converted whole and what the writer did
+  // not take is kept; the exception then leaves the call. The next call hands
+  // the kept bytes to its writer before anything else, and does nothing else
+  // if that writer throws too. So no byte is written twice or lost.
+  void convert(std::string_view in, Writer& out);
   void convert(std::span<const unsigned char> in, Writer& out);
   void finish(Writer& out);
+
+  // The most bytes that converting a piece of n bytes (n = 0: finish) can
+  // append, with whatever the converter holds from earlier pieces.
+  std::size_t max_output(std::size_t n) const;
 
   // What the last finish found about the input it ended. Nothing is written
   // anywhere about it: telling the user is the caller's choice.
@@ -75,6 +93,7 @@ class Converter {
 
  private:
   struct State;
+  State& state() const;
   std::unique_ptr<State> state_;
 };
 

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <exception>
+#include <utility>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -11,16 +13,44 @@ namespace murtav {
 
 namespace {
 
-// Hands what the engine writes to the writer of the current call.
+// Hands what the engine writes to the writer of the current call. Once the
+// writer has thrown, the rest of the call's output is kept, not written, so
+// that the engine can finish the piece it is in; the next call delivers it first.
 class WriterSink final : public Sink {
  public:
   bool write(const std::uint8_t* buf, std::size_t n) override {
     if (watch) watch->scan(buf, n);
-    target->write(reinterpret_cast<const char*>(buf), n);
+    if (!failure) {
+      try {
+        target->write(reinterpret_cast<const char*>(buf), n);
+        return true;
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    pending.append(reinterpret_cast<const char*>(buf), n);
     return true;
   }
-  Writer* target = nullptr;
+
+  // Before a call: what an earlier writer did not take goes first.
+  void begin(Writer& w) {
+    target = &w;
+    if (!pending.empty()) {
+      w.write(pending.data(), pending.size());
+      pending.clear();
+    }
+  }
+  // After a call: the writer's exception, if it threw.
+  void end() {
+    if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
+  }
+
   std::optional<ToggleWatch> watch;
+
+ private:
+  Writer* target = nullptr;
+  std::exception_ptr failure;
+  std::string pending;
 };
 
 class StringWriter final : public Writer {
@@ -32,18 +62,39 @@ class StringWriter final : public Writer {
   std::string& s;
 };
 
+int checked(Encoding e, const char* side) {
+  const int n = static_cast<int>(e);
+  if (n < static_cast<int>(Encoding::tra) || n > static_cast<int>(Encoding::mac))
+    throw std::invalid_argument(std::string("murtav: no encoding ") + std::to_string(n) + " (" + side + ")");
+  return n;
+}
+
 }  // namespace
 
 struct Converter::State {
   State(Encoding from, Encoding to, Options o) : out(sink), held(LBUFI_MAX) {
-    if (o.version < 10 || o.version > 15) throw std::invalid_argument("murtav: version must be 10 to 15");
-    set.encinp = static_cast<int>(from);
-    set.encout = static_cast<int>(to);
+    set.encinp = checked(from, "from");
+    set.encout = checked(to, "to");
+    if (o.version < 10 || o.version > 15)
+      throw std::invalid_argument("murtav: no transliteration version " + std::to_string(o.version) +
+                                  " (10 to 15)");
     set.verinp = set.verout = o.version;
+    // As on the command line: blanks alone mean no toggle.
+    if (o.toggle.find_first_not_of(' ') == std::string::npos) o.toggle.clear();
     set.toggle = std::move(o.toggle);
     engine = make_engine(set, out, held.data());
     // An empty toggle text writes no markers: nothing to read back by.
     if (set.encinp != 0 && set.encout == 0 && !set.toggle.empty()) sink.watch.emplace(set.togglech());
+  }
+
+  std::size_t max_output(std::size_t n) const {
+    if (set.encout != 0) return set.encinp == 0 ? n + 1 : n;  // a decoder may hold one letter back
+    if (set.encinp == 0) return n;
+    // A letter writes at most two bytes, after an opening toggle text; a Latin
+    // letter one, after a closing one. Held from before: a run of other bytes,
+    // a letter, and the closing toggle text.
+    const std::size_t t = set.toggle.size();
+    return n * (2 + t) + LBUFI_MAX + 3 + t;
   }
 
   // What the input just ended did, measured on its output.
@@ -70,8 +121,14 @@ Converter::~Converter() = default;
 Converter::Converter(Converter&&) noexcept = default;
 Converter& Converter::operator=(Converter&&) noexcept = default;
 
+Converter::State& Converter::state() const {
+  if (!state_) throw std::logic_error("murtav::Converter: used after it was moved from");
+  return *state_;
+}
+
 void Converter::convert(std::string_view in, std::string& out) {
-  convert(std::span(reinterpret_cast<const unsigned char*>(in.data()), in.size()), out);
+  StringWriter w(out);
+  convert(in, w);
 }
 
 void Converter::convert(std::span<const unsigned char> in, std::string& out) {
@@ -84,20 +141,30 @@ void Converter::finish(std::string& out) {
   finish(w);
 }
 
+void Converter::convert(std::string_view in, Writer& out) {
+  convert(std::span(reinterpret_cast<const unsigned char*>(in.data()), in.size()), out);
+}
+
 void Converter::convert(std::span<const unsigned char> in, Writer& out) {
-  state_->sink.target = &out;
-  state_->engine->block(in.data(), in.size());
-  state_->out.flush();
+  State& s = state();
+  s.sink.begin(out);
+  s.engine->block(in.data(), in.size());
+  s.out.flush();
+  s.sink.end();
 }
 
 void Converter::finish(Writer& out) {
-  state_->sink.target = &out;
-  state_->engine->end();
-  state_->out.flush();
-  state_->judge();
+  State& s = state();
+  s.sink.begin(out);
+  s.engine->end();
+  s.out.flush();
+  s.judge();
+  s.sink.end();
 }
 
-const ReadBack& Converter::read_back() const { return state_->read_back; }
+const ReadBack& Converter::read_back() const { return state().read_back; }
+
+std::size_t Converter::max_output(std::size_t n) const { return state().max_output(n); }
 
 std::string convert(Encoding from, Encoding to, std::string_view text, Options options) {
   Converter c(from, to, std::move(options));
