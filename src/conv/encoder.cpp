@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <string_view>
 
 #include "conv/engines.hpp"
 #include "conv/pairs.hpp"
@@ -167,150 +169,166 @@ void cyrtotra_described(Conv& cv) {
   }
 }
 
-// The same output, a block at a time. In Latin mode the bytes up to the next
+// The same output, a block at a time. In Latin text the bytes up to the next
 // Cyrillic letter are copied at once. In a stretch every byte is looked up with
 // the byte after it (no byte that ends a key begins one, so a byte belongs to
 // the key before it exactly when that key has two bytes). Other bytes are
 // written where they would go if the stretch went on; when a Latin letter or the
 // end shows that it closes before them, the toggle text is put in front of them.
-// Between slices such a run waits in bufi, and a letter at the end of a block
+// Between slices such a run waits in `held`, and a letter at the end of a block
 // waits for the first byte of the next one.
 class Encoder final : public Engine {
  public:
   Encoder(const Settings& s, OutStream& out, std::uint8_t* held)
-      : E(encode_pairs(s.verout, s.encinp)),
-        letters(*letter_maps[s.encinp]),
-        tog(reinterpret_cast<const std::uint8_t*>(s.toggle.data())),
-        tlen(s.toggle.size()),
-        out(out),
-        held(held) {}
+      : pairs_(encode_pairs(s.verout, s.encinp)),
+        letters_(*letter_maps[s.encinp]),
+        toggle_(reinterpret_cast<const std::uint8_t*>(s.toggle.data()), s.toggle.size()),
+        out_(out),
+        held_(held) {}
 
   void block(const std::uint8_t* p, std::size_t n) override {
     if (n == 0) return;
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
-    if (pend >= 0) {
-      const std::uint32_t e = E[static_cast<std::uint8_t>(pend) | *q << 8];
+    if (waiting_ >= 0) {
+      const std::uint32_t e = pairs_[static_cast<std::uint8_t>(waiting_) | *q << 8];
       put(e);
-      skip = (e & ENC_TWO) != 0;
-      pend = -1;
+      taken_by_key_ = (e & ENC_TWO) != 0;
+      waiting_ = -1;
     }
-    while (q < end) {
-      if (mode == 0) {
-        const std::uint8_t* r = q;
-        while (r < end && letters[*r] == 0) ++r;
-        out.write(q, static_cast<std::size_t>(r - q));
-        q = r;
-        if (q < end) {
-          out.write(tog, tlen);
-          ++opened;
-          mode = 1;
-        }
-        continue;
-      }
-      const std::size_t slice = std::min<std::size_t>(static_cast<std::size_t>(end - q), 2048);
-      std::uint8_t* o = out.reserve(2 * slice + LBUFI_MAX + 8);
-      std::uint8_t* const o0 = o;
-      std::memcpy(o, held, nheld);
-      o += nheld;
-      const std::size_t held_before = nheld;
-      const std::uint8_t* const start = q;
-      const std::uint8_t* const lim = q + slice;
-      const std::uint8_t* const safe = lim < end ? lim : end - 1;
-      bool closes = false;
-
-      // One byte that is not a Latin letter: a letter or an other byte, which
-      // stands for itself. Keys of two letters are rare (й or ы before о, у, а):
-      // they write their value and take the next byte with them.
-      auto step = [&](std::uint32_t e) {
-        std::memcpy(o, &e, 4);
-        o += (e >> 24) & 3u;
-      };
-      if (skip) {  // the first byte of this block was taken by the key before it
-        skip = 0;
-        ++q;
-      }
-      // A local, so that the stores through o cannot make the compiler reload it.
-      const std::uint32_t* const pairs = E;
-      if (nheld + slice <= LBUFI_MAX) {
-        // The run of other bytes cannot outgrow the chunk within this slice.
-#pragma GCC unroll 4
-        for (; q < safe; ++q) {
-          const std::uint32_t e = pairs[pair_at(q)];
-          // A branch, not a select: the next load must not wait for this one.
-          if (e & (ENC_LATIN | ENC_TWO)) [[unlikely]] {
-            if (e & ENC_LATIN) {
-              closes = true;
-              break;
-            }
-            step(e);
-            ++q;
-            continue;
-          }
-          step(e);
-        }
-      } else {
-        std::size_t run = nheld;
-        for (; q < safe; ++q) {
-          const std::uint32_t e = pairs[pair_at(q)];
-          if ((e & ENC_LATIN) || (run == LBUFI_MAX && is_other(*q))) {
-            closes = true;
-            break;
-          }
-          run = is_other(*q) ? run + 1 : 0;
-          if (e & ENC_TWO) ++q;
-          step(e);
-        }
-      }
-      if (!closes && q == end - 1) {
-        const std::uint8_t b = *q;
-        if (is_ascii_letter(b) || (is_other(b) && run_length(start, q, held_before) == LBUFI_MAX)) {
-          closes = true;
-        } else if (letters[b] != 0) {
-          pend = b;
-          ++q;
-        } else {
-          step(E[b]);
-          ++q;
-        }
-      }
-      // Other bytes written since the stretch's last letter.
-      const std::size_t r = pend >= 0 ? 0 : run_length(start, q, held_before);
-      std::memcpy(held, o - r, r);
-      out.commit(static_cast<std::size_t>(o - o0) - r);
-      if (closes) {
-        // The stretch ends before that run, or here if there is none.
-        out.write(tog, tlen);
-        out.write(held, r);
-        nheld = 0;
-        mode = 0;
-      } else {
-        nheld = r;
-      }
-    }
+    while (q < end) q = in_stretch_ ? stretch_slice(q, end) : copy_latin(q, end);
   }
 
   // Every stretch is closed, in a block or at the end: two toggle texts each.
   std::uint64_t take_toggles_written() override {
-    const std::uint64_t n = 2 * opened;
-    opened = 0;
+    const std::uint64_t n = 2 * stretches_;
+    stretches_ = 0;
     return n;
   }
 
   void end() override {
-    if (pend >= 0) put(E[static_cast<std::uint8_t>(pend)]);
-    if (mode == 1) {
-      out.write(tog, tlen);
-      out.write(held, nheld);
+    if (waiting_ >= 0) put(pairs_[static_cast<std::uint8_t>(waiting_)]);
+    if (in_stretch_) {
+      out_.write(toggle_.data(), toggle_.size());
+      out_.write(held_, nheld_);
     }
-    pend = -1;
-    mode = 0;
-    nheld = 0;
-    skip = false;
+    waiting_ = -1;
+    in_stretch_ = false;
+    nheld_ = 0;
+    taken_by_key_ = false;
   }
 
  private:
-  bool is_other(std::uint8_t b) const { return letters[b] == 0 && !is_ascii_letter(b); }
+  static constexpr std::size_t SLICE = 2048;
+
+  // Where a loop over a slice stopped, and whether the stretch closes there.
+  struct Stop {
+    const std::uint8_t* in;
+    std::uint8_t* out;
+    bool closes;
+  };
+
+  // Latin text up to the next Cyrillic letter, which opens a stretch.
+  const std::uint8_t* copy_latin(const std::uint8_t* q, const std::uint8_t* end) {
+    const std::uint8_t* r = q;
+    while (r < end && letters_[*r] == 0) ++r;
+    out_.write(q, static_cast<std::size_t>(r - q));
+    if (r < end) {
+      out_.write(toggle_.data(), toggle_.size());
+      ++stretches_;
+      in_stretch_ = true;
+    }
+    return r;
+  }
+
+  // Up to SLICE bytes of a stretch, and what the end of them settles.
+  const std::uint8_t* stretch_slice(const std::uint8_t* q, const std::uint8_t* end) {
+    const std::size_t slice = std::min<std::size_t>(static_cast<std::size_t>(end - q), SLICE);
+    // A byte writes at most two bytes and a pair of letters three; the held run
+    // goes in front again; the last key may take one byte past the slice; and a
+    // value is stored as a word of four bytes.
+    std::uint8_t* const o0 = out_.reserve(2 * slice + LBUFI_MAX + 8);
+    std::memcpy(o0, held_, nheld_);
+    const std::size_t held_before = nheld_;
+    const std::uint8_t* const start = q;
+    if (taken_by_key_) {  // the first byte of this block was taken by the key before it
+      taken_by_key_ = false;
+      ++q;
+    }
+    // The loop looks at each byte with its successor, so it stops one short of a block's end.
+    const std::uint8_t* const last = q + slice < end ? start + slice : end - 1;
+    Stop s = nheld_ + slice <= LBUFI_MAX ? encode(q, last, o0 + nheld_) : encode_counting(q, last, o0 + nheld_);
+    if (!s.closes && s.in == end - 1) s = last_byte(s, start, held_before);
+    settle(s, o0, start, held_before);
+    return s.in;
+  }
+
+  // The run of other bytes cannot outgrow the chunk within this slice.
+  Stop encode(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) const {
+    // A local, so that the stores through o cannot make the compiler reload it.
+    const std::uint32_t* const pairs = pairs_;
+#pragma GCC unroll 4
+    for (; q < last; ++q) {
+      const std::uint32_t e = pairs[pair_at(q)];
+      // A branch, not a select: the next load must not wait for this one.
+      if (e & (ENC_LATIN | ENC_TWO)) [[unlikely]] {
+        if (e & ENC_LATIN) return {q, o, true};
+        o = store(o, e);
+        ++q;
+        continue;
+      }
+      o = store(o, e);
+    }
+    return {q, o, false};
+  }
+
+  // The same, counting the run of other bytes: at the chunk's size the stretch
+  // closes before the next one, which begins Latin text.
+  Stop encode_counting(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) const {
+    std::size_t run = nheld_;
+    for (; q < last; ++q) {
+      const std::uint32_t e = pairs_[pair_at(q)];
+      if ((e & ENC_LATIN) || (run == LBUFI_MAX && is_other(*q))) return {q, o, true};
+      run = is_other(*q) ? run + 1 : 0;
+      if (e & ENC_TWO) ++q;
+      o = store(o, e);
+    }
+    return {q, o, false};
+  }
+
+  // The last byte of the block, which has no successor here.
+  Stop last_byte(Stop s, const std::uint8_t* start, std::size_t held_before) {
+    const std::uint8_t b = *s.in;
+    if (is_ascii_letter(b) || (is_other(b) && run_length(start, s.in, held_before) == LBUFI_MAX)) {
+      s.closes = true;
+    } else if (letters_[b] != 0) {
+      waiting_ = b;
+      ++s.in;
+    } else {
+      s.out = store(s.out, pairs_[b]);
+      ++s.in;
+    }
+    return s;
+  }
+
+  // Takes the other bytes written since the stretch's last letter back into
+  // held_, and closes the stretch before them if it ends here.
+  void settle(const Stop& s, std::uint8_t* o0, const std::uint8_t* start, std::size_t held_before) {
+    const std::size_t r = waiting_ >= 0 ? 0 : run_length(start, s.in, held_before);
+    std::memcpy(held_, s.out - r, r);
+    out_.commit(static_cast<std::size_t>(s.out - o0) - r);
+    if (s.closes) {
+      out_.write(toggle_.data(), toggle_.size());
+      out_.write(held_, r);
+      nheld_ = 0;
+      in_stretch_ = false;
+    } else {
+      nheld_ = r;
+    }
+  }
+
+  bool is_other(std::uint8_t b) const { return letters_[b] == 0 && !is_ascii_letter(b); }
+
   // Other bytes just before q, back to the stretch's last letter: those in
   // [start, q), and the held ones before them when the whole slice was other bytes.
   std::size_t run_length(const std::uint8_t* start, const std::uint8_t* q, std::size_t held_before) const {
@@ -318,23 +336,35 @@ class Encoder final : public Engine {
     while (r > start && is_other(r[-1])) --r;
     return static_cast<std::size_t>(q - r) + (r == start ? held_before : 0);
   }
-  void put(std::uint32_t e) {
-    const std::uint8_t v[3] = {static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e >> 8),
-                               static_cast<std::uint8_t>(e >> 16)};
-    out.write(v, (e >> 24) & 3u);
+
+  // The value of a pair entry (its low three bytes, first byte lowest) at o; as
+  // one word where the byte order allows, so o must have four bytes of room.
+  static std::uint8_t* store(std::uint8_t* o, std::uint32_t e) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(o, &e, 4);
+    } else {
+      o[0] = static_cast<std::uint8_t>(e);
+      o[1] = static_cast<std::uint8_t>(e >> 8);
+      o[2] = static_cast<std::uint8_t>(e >> 16);
+    }
+    return o + ((e >> 24) & 3u);
   }
 
-  const std::uint32_t* const E;
-  const ByteMap& letters;
-  const std::uint8_t* const tog;
-  const std::size_t tlen;
-  OutStream& out;
-  std::uint8_t* const held;  // LBUFI_MAX bytes: other bytes of the open stretch between slices
-  std::size_t nheld = 0;
-  std::uint64_t opened = 0;  // stretches
-  int mode = 0;
-  bool skip = false;  // the first byte of the next block was taken by a two-letter key
-  int pend = -1;      // a letter that waits for the byte after it
+  void put(std::uint32_t e) {
+    std::uint8_t v[4];
+    out_.write(v, static_cast<std::size_t>(store(v, e) - v));
+  }
+
+  const std::uint32_t* const pairs_;
+  const ByteMap& letters_;
+  const std::basic_string_view<std::uint8_t> toggle_;
+  OutStream& out_;
+  std::uint8_t* const held_;  // LBUFI_MAX bytes: other bytes of the open stretch between slices
+  std::size_t nheld_ = 0;
+  std::uint64_t stretches_ = 0;
+  bool in_stretch_ = false;
+  bool taken_by_key_ = false;  // the first byte of the next block was taken by a two-letter key
+  int waiting_ = -1;           // a letter that waits for the byte after it
 };
 
 }  // namespace

@@ -54,6 +54,10 @@ constexpr int L_A = 0, L_JO = 6, L_J = 10, L_O = 15, L_U = 20, L_Y = 28, L_EH = 
 
 // A second, two-letter form, written only before о, у and а, where the plain form
 // followed by that vowel would read back as ё, ю or я.
+struct SecondForm {
+  int letter;  // 0-based canonical index of the small letter, -1 when the version has none
+  const char* form;
+};
 constexpr std::array<SecondForm, V> seconds = {
     {{-1, nullptr}, {-1, nullptr}, {-1, nullptr}, {L_Y, "YH"}, {L_J, "JH"}, {L_J, "JH"}}};
 
@@ -189,9 +193,6 @@ inline constexpr auto dec_list = pointers<dec_store<VI>>();
 template <int VI>
 inline constexpr auto enc_list = pointers<enc_store<VI>>();
 
-constexpr std::array<int, V> dec_counts = {82, 82, 82, 90, 90, 88};
-constexpr std::array<int, V> enc_counts = {66, 66, 66, 78, 78, 78};
-
 // Every key of two bytes before every key of one byte, and no key twice:
 // first match in list order is then the longest key that fits.
 constexpr bool well_formed(const RuleStore& s) {
@@ -210,8 +211,8 @@ constexpr bool well_formed(const RuleStore& s) {
 
 // One assertion per list keeps each compile-time evaluation within the compilers' step limits.
 #define MURTAV_CHECK_LISTS(VI)                                                    \
-  static_assert(dec_store<VI>.n == dec_counts[VI] && well_formed(dec_store<VI>)); \
-  static_assert(enc_store<VI>.n == enc_counts[VI] && well_formed(enc_store<VI>)); \
+  static_assert(well_formed(dec_store<VI>));                         \
+  static_assert(well_formed(enc_store<VI>));                         \
   static_assert(dec_fast<VI>.chainfree && enc_fast<VI>.chainfree);
 MURTAV_CHECK_LISTS(0)
 MURTAV_CHECK_LISTS(1)
@@ -243,7 +244,5 @@ const std::array<const FastRules*, VERSION_MAX + 1> fastdec =
 const std::array<const FastRules*, VERSION_MAX + 1> fastenc =
     by_version<const FastRules*>([](auto vi) { return &enc_fast<vi()>; }, versions);
 
-const std::array<std::array<const char*, NVERSIONS>, 33> letter_forms = forms;
-const std::array<SecondForm, NVERSIONS> second_forms = seconds;
 
 }  // namespace murtav

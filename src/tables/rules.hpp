@@ -22,13 +22,4 @@ extern const std::array<RuleList, VERSION_MAX + 1> encrules;
 // 10..14 select their own lists; anything else selects version 15.
 constexpr int select_version(int v) { return v >= VERSION_MIN && v < VERSION_MAX ? v : VERSION_MAX; }
 
-// The Latin forms, in capitals, of the 33 letters (canonical order) in each version.
-extern const std::array<std::array<const char*, NVERSIONS>, 33> letter_forms;
-
-struct SecondForm {
-  int letter;  // 0-based canonical index of the small letter, -1 when the version has none
-  const char* form;
-};
-extern const std::array<SecondForm, NVERSIONS> second_forms;
-
 }  // namespace murtav
