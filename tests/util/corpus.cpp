@@ -28,7 +28,9 @@ std::string recode(const std::string& text, const char* from, const char* to) {
   std::size_t ol = out.size();
   while (il > 0) {
     if (iconv(cd, &ip, &il, &op, &ol) != static_cast<std::size_t>(-1)) break;
-    if (errno == EILSEQ || errno == EINVAL) {  // skip what cannot be read at all
+    // With //IGNORE glibc reports a dropped character only at the end, with
+    // nothing left to skip; otherwise skip what cannot be read at all.
+    if ((errno == EILSEQ || errno == EINVAL) && il > 0) {
       ++ip;
       --il;
     } else {
