@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "cli/args.hpp"
 #include "tables/codetab.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
+#include "util/process.hpp"
 
 namespace murtav {
 namespace {
@@ -44,6 +52,22 @@ TEST(CodeTables, UnicodeTableHoldsLowBytesOfCodePoints) {
   EXPECT_EQ(codetab[ENC_TRA], nullptr);
 }
 
+TEST(CodeTables, CharactersAreWhatTheSystemIconvReads) {
+  std::string missing;
+  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+    const auto chars = test::system_chars(e);
+    if (!chars) {
+      missing += std::string(" ") + test::iconv_name(e);
+      continue;
+    }
+    for (int c = 0; c < 256; ++c) {
+      const std::int32_t ours = c < 0x80 ? c : chartab[e][c - 0x80] == NOCHAR ? -1 : chartab[e][c - 0x80];
+      EXPECT_EQ(ours, (*chars)[c]) << test::iconv_name(e) << " byte " << std::hex << c;
+    }
+  }
+  if (!missing.empty()) GTEST_SKIP() << "the system iconv lacks" << missing << "; those pages were not compared";
+}
+
 TEST(Findlett, TellingLookups) {
   struct Case {
     int c;
@@ -58,46 +82,156 @@ TEST(Findlett, TellingLookups) {
     for (int c = 0; c < 0x80; ++c) EXPECT_EQ(findlett(c, codetab[e]), -1);
 }
 
-// Every byte value through every ordered pair of code pages, against what the
-// golden charts say: letters move to their place, everything else stays.
-TEST(Recode, AllBytesThroughAllPairs) {
+std::string all_bytes() {
   std::string all;
   for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
-  for (int a = ENC_WIN; a <= ENC_MAC; ++a)
-    for (int b = ENC_WIN; b <= ENC_MAC; ++b) {
-      const std::string ga = unhex(golden[a]), gb = unhex(golden[b]);
-      std::string want = all;
-      for (int c = 0; c < 256; ++c) {
-        const auto at = ga.find(static_cast<char>(c));
-        if (at != std::string::npos) want[c] = gb[at];
-      }
-      const Settings s = settings(a, b);
-      EXPECT_EQ(convert(s, all), want) << a << " to " << b;
-      EXPECT_EQ(convert(s, all, true), want) << a << " to " << b << ", as described";
-    }
+  return all;
 }
 
-TEST(Recode, TellingBytes) {
+// What recoding from page a to page b must give each byte value, from the
+// characters the system iconv reads and the golden letter charts alone:
+// ASCII stays, a letter goes where the charts put it and any other character
+// to the same character of b. Of the bytes left over on either side, those
+// left over on both stay; the others pair up in ascending order.
+std::string expected_recoding(int a, int b, const std::array<std::int32_t, 256>& ca,
+                              const std::array<std::int32_t, 256>& cb) {
+  const std::string la = unhex(golden[a]), lb = unhex(golden[b]);
+  std::map<std::int32_t, int> byte_in_b;
+  for (int d = 0x80; d < 256; ++d)
+    if (cb[d] >= 0) byte_in_b[cb[d]] = d;
+  std::vector<int> to(256, -1);
+  std::vector<bool> taken(256);
+  for (int c = 0; c < 256; ++c) {
+    const auto letter = la.find(static_cast<char>(c));
+    if (c < 0x80)
+      to[c] = c;
+    else if (letter != std::string::npos)
+      to[c] = static_cast<unsigned char>(lb[letter]);
+    else if (ca[c] >= 0 && byte_in_b.count(ca[c]))
+      to[c] = byte_in_b[ca[c]];
+    if (to[c] >= 0) taken[to[c]] = true;
+  }
+  std::vector<int> lost, free, both, lost_only, free_only;
+  for (int c = 0; c < 256; ++c) {
+    if (to[c] < 0) lost.push_back(c);
+    if (!taken[c]) free.push_back(c);
+  }
+  std::set_intersection(lost.begin(), lost.end(), free.begin(), free.end(), std::back_inserter(both));
+  std::set_difference(lost.begin(), lost.end(), free.begin(), free.end(), std::back_inserter(lost_only));
+  std::set_difference(free.begin(), free.end(), lost.begin(), lost.end(), std::back_inserter(free_only));
+  for (int c : both) to[c] = c;
+  EXPECT_EQ(lost_only.size(), free_only.size());
+  for (std::size_t i = 0; i < lost_only.size() && i < free_only.size(); ++i) to[lost_only[i]] = free_only[i];
+  std::string want;
+  for (int d : to) want += static_cast<char>(d);
+  return want;
+}
+
+// Every byte value through every ordered pair of code pages, in-process fast
+// and as described, against what the system iconv's characters call for.
+TEST(Recode, AllBytesThroughAllPairs) {
+  const std::string all = all_bytes();
+  std::string missing;
+  std::optional<std::array<std::int32_t, 256>> chars[NENCODINGS];
+  for (int e = ENC_WIN; e <= ENC_MAC; ++e)
+    if (!(chars[e] = test::system_chars(e))) missing += std::string(" ") + test::iconv_name(e);
+  for (int a = ENC_WIN; a <= ENC_MAC; ++a)
+    for (int b = ENC_WIN; b <= ENC_MAC; ++b) {
+      if (a == b || !chars[a] || !chars[b]) continue;
+      const std::string want = expected_recoding(a, b, *chars[a], *chars[b]);
+      const Settings s = settings(a, b);
+      EXPECT_EQ(test::hex(convert(s, all)), test::hex(want)) << a << " to " << b;
+      EXPECT_EQ(test::hex(convert(s, all, true)), test::hex(want)) << a << " to " << b << ", as described";
+    }
+  if (!missing.empty()) GTEST_SKIP() << "the system iconv lacks" << missing << "; pairs with them were not checked";
+}
+
+// Named cases, typed out. `text` is what both sides read as, where the target
+// page has every character of it.
+TEST(Recode, NamedCases) {
   struct Case {
     int from, to;
-    int in, out;
+    const char* in;
+    const char* out;
+    const char* text;
   } cases[] = {
-      {ENC_WIN, ENC_KOI, 0xB8, 0xA3}, {ENC_WIN, ENC_KOI, 0xA8, 0xB3}, {ENC_KOI, ENC_WIN, 0xFF, 0xDA},
-      {ENC_KOI, ENC_WIN, 0xC0, 0xFE}, {ENC_MAC, ENC_WIN, 0xDF, 0xFF}, {ENC_WIN, ENC_MAC, 0xFF, 0xDF},
-      {ENC_ISO, ENC_WIN, 0xF1, 0xB8}, {ENC_ISO, ENC_DOS, 0xF1, 0xF1}, {ENC_DOS, ENC_ISO, 0xF0, 0xA1},
-      {ENC_WIN, ENC_DOS, 0xC0, 0x80}, {ENC_DOS, ENC_WIN, 0xE0, 0xF0}, {ENC_MAC, ENC_KOI, 0xDD, 0xB3},
-      {ENC_DOS, ENC_WIN, 0xB3, 0xB3}, {ENC_DOS, ENC_ISO, 0xB0, 0xB0}, {ENC_WIN, ENC_KOI, 0xB3, 0xB3},
-      {ENC_WIN, ENC_DOS, 0xB9, 0xB9}, {ENC_DOS, ENC_WIN, 0xF2, 0xF2}, {ENC_MAC, ENC_MAC, 0xDF, 0xDF},
+      {ENC_KOI, ENC_DOS, "82 80 80 80 80 80 80 88 80 80 80 80 80 83", "DA C4 C4 C4 C4 C4 C4 C2 C4 C4 C4 C4 C4 BF",
+       "┌──────┬─────┐"},
+      {ENC_DOS, ENC_KOI, "DA C4 C2 BF B3 C5", "82 80 88 83 81 8A", "┌─┬┐│┼"},
+      // KOI8-R has none of « — № і; of the other signs of CP1251 it has these.
+      {ENC_WIN, ENC_KOI, "A0 B0 B7 A9", "9A 9C 9E BF", "\u00A0°·©"},
+      {ENC_WIN, ENC_MAC, "AB 97 B9 B3 BB", "C7 D1 DC B4 C8", "«—№і»"},
+      {ENC_WIN, ENC_ISO, "B9 B3 A7 BF", "F0 F6 FD F7", "№і§ї"},
+      {ENC_WIN, ENC_DOS, "B9 B0 BF AF A0 B7", "FC F8 F5 F4 FF FA", "№°їЇ\u00A0·"},
+      {ENC_WIN, ENC_KOI, "A8 E6 E8 EA DA DB DC", "B3 D6 C9 CB FF F9 F8", "ЁжикЪЫЬ"},
+      {ENC_MAC, ENC_KOI, "DD DF", "B3 D1", "Ёя"},
+      {ENC_ISO, ENC_DOS, "F1 A1", "F1 F0", "ёЁ"},
+      // CP1251's 98 has no character. KOI8-R's 98 (≤) and 88 (┬) are missing
+      // from CP1251, so 98 and € stay where they are.
+      {ENC_WIN, ENC_KOI, "98 88", "98 88", nullptr},
+      {ENC_KOI, ENC_WIN, "98 88", "98 88", nullptr},
+      // CP866's 98 and C2 are letter Ш and ┬, which CP1251 has: these take
+      // free bytes of CP866 in order. glibc's MacCyrillic has no €.
+      {ENC_WIN, ENC_DOS, "98 88", "D2 C2", nullptr},
+      {ENC_WIN, ENC_MAC, "98 88", "C4 B2", nullptr},
+      // Left over from CP1251 (љ њ ћ Ј і ї) into KOI8-R's free bytes, in order;
+      // і no longer meets Ё in B3.
+      {ENC_WIN, ENC_KOI, "9A 9C 9E A3 B3 BF", "A0 A8 A9 B0 B7 B8", nullptr},
+      {ENC_KOI, ENC_WIN, "A0 A8 A9 B0 B7 B8 B3", "9A 9C 9E A3 B3 BF A8", nullptr},
+      {ENC_WIN, ENC_DOS, "", "", nullptr},
   };
-  for (const Case& k : cases)
-    EXPECT_EQ(convert(settings(k.from, k.to), std::string(1, static_cast<char>(k.in))),
-              std::string(1, static_cast<char>(k.out)))
-        << std::hex << k.in << " from " << k.from << " to " << k.to;
-  EXPECT_EQ(convert(settings(ENC_WIN, ENC_KOI), unhex("A8 E6 E8 EA DA DB DC")), unhex("B3 D6 C9 CB FF F9 F8"));
-  // Not reversible: Ё and і meet in KOI8-R's B3.
-  EXPECT_EQ(convert(settings(ENC_WIN, ENC_KOI), unhex("A8 B3")), unhex("B3 B3"));
-  EXPECT_EQ(convert(settings(ENC_KOI, ENC_WIN), unhex("B3 B3")), unhex("A8 A8"));
-  EXPECT_EQ(convert(settings(ENC_WIN, ENC_DOS), ""), "");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.from) + " to " + std::to_string(k.to) + ": " + k.in);
+    const std::string in = unhex(k.in), out = unhex(k.out);
+    EXPECT_EQ(test::hex(convert(settings(k.from, k.to), in)), k.out);
+    EXPECT_EQ(test::hex(convert(settings(k.from, k.to), in, true)), k.out);
+    EXPECT_EQ(test::hex(convert(settings(k.to, k.from), out)), test::hex(in));
+    if (k.text) {
+      EXPECT_EQ(test::to_utf8(in, k.from), k.text);
+      EXPECT_EQ(test::to_utf8(out, k.to), k.text);
+    }
+  }
+}
+
+// A line of CP1251 with signs some pages lack: each character the target page
+// has arrives as itself, and the way back gives the line again.
+TEST(Recode, RealLineComesBack) {
+  const std::string line = "Цена 100 € — «Ёлка» №5, “так”… ї і ° ©";
+  const std::string win = test::from_utf8(line, ENC_WIN);
+  ASSERT_EQ(test::to_utf8(win, ENC_WIN), line);
+  for (int b = ENC_DOS; b <= ENC_MAC; ++b) {
+    const std::string there = convert(settings(ENC_WIN, b), win);
+    ASSERT_EQ(there.size(), win.size());
+    EXPECT_EQ(convert(settings(b, ENC_WIN), there), win) << b;
+    for (std::size_t i = 0; i < win.size(); ++i) {
+      const std::string ch = test::to_utf8(win.substr(i, 1), ENC_WIN), in_b = test::from_utf8(ch, b);
+      if (!in_b.empty()) {
+        EXPECT_EQ(there.substr(i, 1), in_b) << ch << " to " << b;
+      }
+    }
+  }
+}
+
+// Through every pair and back, all 256 byte values come back, in-process and
+// through the program run as a process; the letters land as findlett says.
+TEST(Recode, TheWayBackUndoesEveryPair) {
+  const std::string all = all_bytes();
+  for (int a = ENC_WIN; a <= ENC_MAC; ++a)
+    for (int b = ENC_WIN; b <= ENC_MAC; ++b) {
+      SCOPED_TRACE(std::to_string(a) + " to " + std::to_string(b));
+      for (bool reference : {false, true}) {
+        const std::string there = convert(settings(a, b), all, reference);
+        EXPECT_EQ(test::hex(convert(settings(b, a), there, reference)), test::hex(all));
+        for (int p = 0; p < NLETTERS; ++p)
+          EXPECT_EQ(static_cast<unsigned char>(there[codetab[a][p]]), codetab[b][p]) << "letter " << p;
+      }
+      if (a == b) continue;
+      const auto there = test::run_murtav({encnames[a], encnames[b]}, all);
+      ASSERT_EQ(there.status, 0) << there.err;
+      EXPECT_EQ(there.out, convert(settings(a, b), all));
+      const auto back = test::run_murtav({encnames[b], encnames[a]}, there.out);
+      EXPECT_EQ(test::hex(back.out), test::hex(all));
+    }
 }
 
 TEST(Recode, LettersAndAsciiGoThereAndBack) {

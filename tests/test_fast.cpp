@@ -18,16 +18,18 @@ namespace {
 using test::convert;
 using test::settings;
 
-TEST(FastPaths, ByteMapsAreFindlett) {
-  for (int a = ENC_WIN; a <= ENC_MAC; ++a) {
+// The letter maps are findlett, and each recoding map gives, byte by byte,
+// what the reference path works out from the character tables.
+TEST(FastPaths, ByteMapsAgreeWithTheReferenceOnEveryByte) {
+  for (int a = ENC_WIN; a <= ENC_MAC; ++a)
     for (int c = 0; c < 256; ++c) {
       EXPECT_EQ((*letter_maps[a])[c], findlett(c, codetab[a]) + 1);
       for (int b = ENC_WIN; b <= ENC_MAC; ++b) {
-        const int p = findlett(c, codetab[a]);
-        EXPECT_EQ((*recode_maps[a][b])[c], p < 0 ? c : codetab[b][p]);
+        const std::string in(1, static_cast<char>(c));
+        const std::string want = a == b ? in : convert(settings(a, b), in, true);
+        EXPECT_EQ((*recode_maps[a][b])[c], static_cast<unsigned char>(want.at(0))) << a << " to " << b << ": " << c;
       }
     }
-  }
 }
 
 // The list walk of convbuf, on one chunk.
@@ -182,6 +184,8 @@ TEST(FastPaths, EnginesAgreeAtSliceAndBlockEdges) {
 namespace murtav {
 namespace {
 
+// The block kernels against the reference path, findlett for the letters and
+// the character tables for the rest.
 TEST(FastPaths, RecodingAgreesWithFindlettOnRandomBlocks) {
   std::mt19937 rng(5);
   for (int round = 0; round < 400; ++round) {

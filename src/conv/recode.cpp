@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -80,6 +81,33 @@ class Recoder final : public Engine {
   OutStream& out;
 };
 
+bool has_char(const char32_t* chars, char32_t u) {
+  if (u == NOCHAR) return false;
+  for (int i = 0; i < 128; ++i)
+    if (chars[i] == u) return true;
+  return false;
+}
+
+// Where a byte that is no letter goes, worked out for that byte alone by
+// searching the character tables; the reference path's own account, apart from
+// the maps. The same character if the other page has it; else the same byte if
+// the other page's character there is missing from this page too; else the k-th
+// free byte of the other page, for the k-th left-over byte of this one.
+int recode_other_byte(int c, const char32_t* from, const char32_t* to) {
+  if (c < 0x80) return c;
+  for (int d = 0; d < 128; ++d)
+    if (from[c - 0x80] != NOCHAR && to[d] == from[c - 0x80]) return 0x80 + d;
+  const auto left_over = [&](int x) { return !has_char(to, from[x - 0x80]); };
+  const auto free_there = [&](int y) { return !has_char(from, to[y - 0x80]); };
+  if (free_there(c)) return c;
+  int k = 0;
+  for (int x = 0x80; x < c; ++x)
+    if (left_over(x) && !free_there(x)) ++k;
+  for (int y = 0x80; y < 256; ++y)
+    if (free_there(y) && !left_over(y) && k-- == 0) return y;
+  return -1;  // only with tables that break the static checks of codetab.hpp
+}
+
 }  // namespace
 
 void run_engine(Engine& e, InStream& in) {
@@ -111,9 +139,16 @@ void cyrtocyr(Conv& cv) {
   if (cv.reference) {
     const std::uint8_t* tabi = codetab[from];
     const std::uint8_t* tabo = codetab[to];
+    int other[256];  // recode_other_byte is slow: each byte value once, -1 until then
+    std::fill(other, other + 256, -1);
     for (int c; (c = inpch(cv.io)) != -1;) {
       const int p = findlett(c, tabi);
-      outch(cv.io, p < 0 ? c : tabo[p]);
+      if (p >= 0) {
+        outch(cv.io, tabo[p]);
+        continue;
+      }
+      if (other[c] < 0) other[c] = recode_other_byte(c, chartab[from], chartab[to]);
+      outch(cv.io, other[c]);
     }
     return;
   }

@@ -27,15 +27,51 @@ constexpr int findlett(int c, const std::uint8_t* tab) {
   return -1;
 }
 
+// The character of each byte 0x80..0xFF, indexed like codetab.
+inline constexpr std::array<const char32_t*, NENCODINGS> chartab = {
+    nullptr, winchars.data(), doschars.data(), koichars.data(), isochars.data(), macchars.data(), nullptr};
+
 using ByteMap = std::array<std::uint8_t, 256>;
 
-// The recoding of every byte value from one code page to another, as findlett defines it.
-constexpr ByteMap make_recode_map(const std::uint8_t* from, const std::uint8_t* to) {
+namespace detail {
+// The byte 0x80..0xFF whose character in chars is u, or -1.
+constexpr int find_char(char32_t u, const char32_t* chars) {
+  if (u == NOCHAR) return -1;
+  for (int i = 0; i < 128; ++i)
+    if (chars[i] == u) return 0x80 + i;
+  return -1;
+}
+}  // namespace detail
+
+// The recoding of every byte value from one code page to another. ASCII stays,
+// the letters go where findlett puts them, and every other character to the
+// same character of the other page. Of the bytes left over (their character is
+// missing from the other page, or they have none), each stays where the same
+// byte is left free on the other side; the rest, in ascending order, fill the
+// other page's remaining free bytes in ascending order. So every map is a
+// permutation and the map back is its inverse.
+constexpr ByteMap make_recode_map(int from, int to) {
+  const std::uint8_t* lfrom = codetab[from];
+  const std::uint8_t* lto = codetab[to];
   ByteMap m{};
-  for (int c = 0; c < 256; ++c) {
-    const int p = findlett(c, from);
-    m[c] = static_cast<std::uint8_t>(p < 0 ? c : to[p]);
+  std::array<bool, 256> placed{}, taken{};
+  auto place = [&](int c, int d) {
+    m[c] = static_cast<std::uint8_t>(d);
+    placed[c] = taken[d] = true;
+  };
+  for (int c = 0; c < 0x80; ++c) place(c, c);
+  for (int c = 0x80; c < 256; ++c) {
+    const int p = findlett(c, lfrom);
+    const int d = p >= 0 ? lto[p] : detail::find_char(chartab[from][c - 0x80], chartab[to]);
+    if (d >= 0) place(c, d);
   }
+  for (int c = 0x80; c < 256; ++c)
+    if (!placed[c] && !taken[c]) place(c, c);
+  for (int c = 0x80, d = 0x80; c < 256; ++c)
+    if (!placed[c]) {
+      while (taken[d]) ++d;
+      place(c, d);
+    }
   return m;
 }
 
@@ -47,14 +83,69 @@ constexpr ByteMap make_letter_map(const std::uint8_t* tab) {
 }
 
 namespace detail {
+constexpr bool permutes_bytes(const ByteMap& m) {
+  std::array<bool, 256> seen{};
+  for (const std::uint8_t b : m) {
+    if (seen[b]) return false;
+    seen[b] = true;
+  }
+  return true;
+}
+
+constexpr bool letters_as_findlett(const ByteMap& m, const std::uint8_t* from, const std::uint8_t* to) {
+  for (int p = 0; p < NLETTERS; ++p)
+    if (m[from[p]] != to[findlett(from[p], from)]) return false;
+  return true;
+}
+
+constexpr bool inverse_of(const ByteMap& back, const ByteMap& there) {
+  for (int c = 0; c < 256; ++c)
+    if (back[there[c]] != c) return false;
+  return true;
+}
+
+// No two bytes of a page share a character, none is ASCII, and the letter table
+// puts each letter on the byte whose character it is.
+constexpr bool chars_distinct(const char32_t* chars) {
+  for (int i = 0; i < 128; ++i)
+    for (int j = i + 1; j < 128; ++j)
+      if (chars[i] != NOCHAR && chars[i] == chars[j]) return false;
+  return true;
+}
+
+constexpr bool chars_fit_letters(const char32_t* chars, const std::uint8_t* letters) {
+  for (int i = 0; i < 128; ++i)
+    if (chars[i] != NOCHAR && chars[i] < 0x80) return false;
+  for (int p = 0; p < NLETTERS; ++p)
+    if (chars[letters[p] - 0x80] != letter_codepoints[p]) return false;
+  return true;
+}
+
 // One variable per pair keeps each compile-time evaluation small.
 template <int From, int To>
-inline constexpr ByteMap recode_map = make_recode_map(codetab[From], codetab[To]);
+inline constexpr ByteMap recode_map = make_recode_map(From, To);
 template <int Enc>
 inline constexpr ByteMap letter_map = make_letter_map(codetab[Enc]);
 
+template <int Enc>
+struct PageChecks {
+  static_assert(chars_distinct(chartab[Enc]), "two bytes of a page with one character");
+  static_assert(chars_fit_letters(chartab[Enc], codetab[Enc]), "the letter table disagrees with the characters");
+  static constexpr bool ok = true;
+};
+
+// Each check is its own compile-time evaluation.
+template <int From, int To>
+struct PairChecks {
+  static_assert(permutes_bytes(recode_map<From, To>), "a recoding that loses a byte value");
+  static_assert(letters_as_findlett(recode_map<From, To>, codetab[From], codetab[To]), "a letter recoded astray");
+  static_assert(inverse_of(recode_map<To, From>, recode_map<From, To>), "a recoding that the way back does not undo");
+  static constexpr bool ok = true;
+};
+
 template <int From, int... To>
 constexpr std::array<const ByteMap*, NENCODINGS> recode_row() {
+  static_assert(PageChecks<From>::ok && (PairChecks<From, To>::ok && ...));
   return {nullptr, &recode_map<From, To>...};
 }
 }  // namespace detail
@@ -80,5 +171,7 @@ inline constexpr std::array<const ByteMap*, NENCODINGS> letter_maps = {nullptr,
 
 static_assert(findlett(0xB8, wintab.data()) == 6 && findlett(-72, wintab.data()) == 6);
 static_assert((*recode_maps[ENC_WIN][ENC_KOI])[0xA8] == 0xB3);
+// A box drawing character keeps its shape: KOI8-R's ─ is CP866's.
+static_assert((*recode_maps[ENC_KOI][ENC_DOS])[0x80] == 0xC4);
 
 }  // namespace murtav

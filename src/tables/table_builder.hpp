@@ -10,6 +10,11 @@ namespace murtav {
 // 66 letter bytes plus the terminating zero, so each table is also a C string.
 using CodeTable = std::array<std::uint8_t, NLETTERS + 1>;
 
+// The character of each byte 0x80..0xFF of a code page as a Unicode code point,
+// NOCHAR for a byte that has none. Bytes below 0x80 are ASCII in every page.
+using CharTable = std::array<char32_t, 128>;
+inline constexpr char32_t NOCHAR = 0;
+
 struct Run {
   std::uint8_t first;
   int count;

@@ -1,5 +1,6 @@
-// Any bytes through any pair of code pages: one byte out per byte in, the byte
-// map agrees with findlett, and the fast path with the described one.
+// Any bytes through any pair of code pages: one byte out per byte in, the
+// letters where findlett puts them, the fast path agrees with the described
+// one, and recoding back gives the input again.
 #include <cstdint>
 
 #include "fuzz_common.hpp"
@@ -14,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(out.size() == in.size());
   for (std::size_t i = 0; i < in.size(); ++i) {
     const int p = findlett(static_cast<unsigned char>(in[i]), codetab[a]);
-    FUZZ_CHECK(static_cast<unsigned char>(out[i]) == (p < 0 ? static_cast<unsigned char>(in[i]) : codetab[b][p]));
+    FUZZ_CHECK(p < 0 || static_cast<unsigned char>(out[i]) == codetab[b][p]);
+    FUZZ_CHECK(static_cast<unsigned char>(in[i]) >= 0x80 || out[i] == in[i]);
   }
   FUZZ_CHECK(out == test::convert(test::settings(a, b), in, true));
+  FUZZ_CHECK(test::convert(test::settings(b, a), out) == in);
   return 0;
 }
