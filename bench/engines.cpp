@@ -1,6 +1,7 @@
 // The engines on in-memory input, without process start-up or file system noise.
 // Build with -DMURTAV_BENCH=ON and run build/bench/bench_engines.
-#include "conv/engines.hpp"
+#include "murtav/murtav.hpp"
+#include "reference/reference.hpp"
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "tables/codetab.hpp"
@@ -33,16 +35,25 @@ std::string sample_cp1251() {
   return big;
 }
 
-std::string run(const Settings& s, const std::string& input, bool reference) {
-  MemSource src(input);
-  MemSink sink;
+std::string run(const Settings& s, const std::string& input, bool ref) {
+  if (!ref) {
+    Converter c(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout));
+    std::string out;
+    out.reserve(input.size() * 2);
+    for (std::size_t at = 0; at < input.size(); at += STREAM_BLOCK)
+      c.convert(std::string_view(input).substr(at, STREAM_BLOCK), out);
+    c.finish(out);
+    return out;
+  }
+  reference::MemSource src(input);
+  reference::StringWriter sink;
   sink.data.reserve(input.size() * 2);
-  auto io = std::make_unique<Io>(src, sink);
-  std::vector<std::uint8_t> bufi(LBUFI_MAX), bufo(LBUFO_MAX);
-  Conv cv{s, {}, *io, reference};
+  auto io = std::make_unique<reference::Io>(src, sink);
+  std::vector<std::uint8_t> bufi(reference::LBUFI_MAX), bufo(reference::LBUFO_MAX);
+  reference::Conv cv{s, {}, *io};
   cv.ch.bufi = bufi.data();
   cv.ch.bufo = bufo.data();
-  dispatch(cv);
+  reference::dispatch(cv);
   io->out.flush();
   return std::move(sink.data);
 }
@@ -72,9 +83,9 @@ void engine(benchmark::State& state, int in, int out, bool reference) {
 BENCHMARK_CAPTURE(engine, recode_w_k, ENC_WIN, ENC_KOI, false);
 BENCHMARK_CAPTURE(engine, encode_w_t, ENC_WIN, ENC_TRA, false);
 BENCHMARK_CAPTURE(engine, decode_t_w, ENC_TRA, ENC_WIN, false);
-BENCHMARK_CAPTURE(engine, described_recode_w_k, ENC_WIN, ENC_KOI, true);
-BENCHMARK_CAPTURE(engine, described_encode_w_t, ENC_WIN, ENC_TRA, true);
-BENCHMARK_CAPTURE(engine, described_decode_t_w, ENC_TRA, ENC_WIN, true);
+BENCHMARK_CAPTURE(engine, reference_recode_w_k, ENC_WIN, ENC_KOI, true);
+BENCHMARK_CAPTURE(engine, reference_encode_w_t, ENC_WIN, ENC_TRA, true);
+BENCHMARK_CAPTURE(engine, reference_decode_t_w, ENC_TRA, ENC_WIN, true);
 
 }  // namespace
 

@@ -58,7 +58,7 @@ t[wk]=$(median "$out/corpus.win" "$m" w k)
 t[wt]=$(median "$out/corpus.win" "$m" w t)
 t[tw]=$(median "$out/corpus.tra" "$m" t w)
 
-# Identical output to the described engines is checked by the test suite; here the
+# Identical output to the reference engines is checked by the test suite; here the
 # recoding is checked against tr with the same map, and the transliteration both ways.
 "$m" w k < "$out/corpus.win" | cmp -s - <(tr "$map_w" "$map_k" < "$out/corpus.win") || echo "w k differs from tr"
 "$m" t w < "$out/corpus.tra" | cmp -s - "$out/corpus.win" || echo "t w does not give the corpus back"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "conv/chunk.hpp"
+#include "reference/chunk.hpp"
 #include "tables/codetab.hpp"
 #include "util/convert.hpp"
 #include "util/rig.hpp"
@@ -12,6 +12,7 @@ namespace murtav {
 namespace {
 
 using test::unhex;
+using namespace reference;
 
 struct Fixture : ::testing::Test, test::ChunkRig {
   void SetUp() override { cv.ch.curtab = codetab[ENC_WIN]; }

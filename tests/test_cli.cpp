@@ -5,6 +5,7 @@
 
 #include "cli/args.hpp"
 #include "cli/heap.hpp"
+#include "cli/streams.hpp"
 #include "tables/codetab.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
@@ -250,10 +251,9 @@ TEST(Faults, InputEndsInsideAWordAtEveryEdge) {
 TEST(Faults, HeapExhaustedEndsTheRunWithFailure) {
   EXPECT_EXIT(
       {
-        MemSource src("");
-        FdSink err(STDERR_FILENO);
-        Io io(src, err);
-        getmem(SIZE_MAX, io.out);
+        FdOutput err(STDERR_FILENO);
+        OutStream fout(err);
+        getmem(SIZE_MAX, fout);
       },
       ::testing::ExitedWithCode(1), "Error: chknullp: NULL pointer\nError: chknullp: NULL pointer\n$");
 }

@@ -128,7 +128,7 @@ std::string expected_recoding(int a, int b, const std::array<std::int32_t, 256>&
 }
 
 // Every byte value through every ordered pair of code pages, in-process fast
-// and as described, against what the system iconv's characters call for.
+// and by the reference, against what the system iconv's characters call for.
 TEST(Recode, AllBytesThroughAllPairs) {
   const std::string all = all_bytes();
   std::string missing;
@@ -141,7 +141,7 @@ TEST(Recode, AllBytesThroughAllPairs) {
       const std::string want = expected_recoding(a, b, *chars[a], *chars[b]);
       const Settings s = settings(a, b);
       EXPECT_EQ(test::hex(convert(s, all)), test::hex(want)) << a << " to " << b;
-      EXPECT_EQ(test::hex(convert(s, all, true)), test::hex(want)) << a << " to " << b << ", as described";
+      EXPECT_EQ(test::hex(convert(s, all, true)), test::hex(want)) << a << " to " << b << ", by the reference";
     }
   if (!missing.empty()) GTEST_SKIP() << "the system iconv lacks" << missing << "; pairs with them were not checked";
 }

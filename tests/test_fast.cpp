@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "conv/chunk.hpp"
+#include "reference/chunk.hpp"
 #include "conv/pairs.hpp"
 #include "tables/codetab.hpp"
 #include "util/convert.hpp"
@@ -17,6 +17,8 @@ namespace {
 
 using test::convert;
 using test::settings;
+using reference::BUF_DECODE;
+using reference::BUF_ENCODE;
 
 // The letter maps are findlett, and each recoding map gives, byte by byte,
 // what the reference path works out from the character tables.
@@ -37,7 +39,7 @@ struct Rewriter : test::ChunkRig {
   std::string rewrite(const std::string& chunk, int kind) {
     std::copy(chunk.begin(), chunk.end(), bi.begin());
     cv.ch.lbufi = static_cast<std::uint32_t>(chunk.size());
-    convbuf(cv, kind);
+    reference::convbuf(cv, kind);
     return std::string(bo.begin(), bo.begin() + cv.ch.lbufo);
   }
 };
@@ -108,7 +110,7 @@ TEST(FastPaths, PairTablesAgreeWithTheListWalk) {
     }
 }
 
-// The engines with their fast paths against the engines as described.
+// The product against the reference engines.
 void same_both_ways(const Settings& s, const std::string& in) {
   ASSERT_EQ(test::hex(convert(s, in)), test::hex(convert(s, in, true)))
       << s.encinp << " to " << s.encout << " v" << s.verinp << ": " << test::hex(in);

@@ -77,12 +77,11 @@ Outcome run_failing(const std::vector<std::string>& args, const std::string& inp
     std::vector<const char*> argv = {"murtav"};
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    static FdSource src(0);
-    static FdSink sink(1);
-    static Io io(src, sink);
+    FdInput src(0);
+    FdOutput sink(1);
     fail_countdown = nth;
     try {
-      _exit(convmain(static_cast<int>(args.size() + 1), argv.data(), io));
+      _exit(convmain(static_cast<int>(args.size() + 1), argv.data(), src, sink));
     } catch (...) {
       _exit(134);  // as an uncaught exception would end the program
     }

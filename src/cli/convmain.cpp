@@ -1,5 +1,6 @@
 #include "cli/convmain.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,15 +27,6 @@ const char* judge(int argc, const Settings& s) {
     return "Error: tra-to-tra conversion is not fully supported yet\n";
   return nullptr;
 }
-
-class StreamWriter final : public Writer {
- public:
-  explicit StreamWriter(OutStream& out) : out(out) {}
-  void write(const char* p, std::size_t n) override { out.write_through(reinterpret_cast<const std::uint8_t*>(p), n); }
-
- private:
-  OutStream& out;
-};
 
 // A byte as the user would type it: printable ASCII as itself, the rest in hexadecimal.
 std::string shown(unsigned char c) {
@@ -74,10 +66,13 @@ std::string reason(const char* what, int err) {
 
 }  // namespace
 
-int convmain(int argc, const char* const* argv, Io& io) {
-  const OutOfMemoryExit oom(io.out);
+int convmain(int argc, const char* const* argv, Input& in, Output& out) {
+  // Messages of the front end; the converter writes to out itself.
+  OutStream fout(out);
+  const OutOfMemoryExit oom(fout);
   Settings s;
   int status = 0;
+  int read_error = 0;
   std::string warnings;
   int verarg;
   if (argc > 1) {
@@ -89,43 +84,45 @@ int convmain(int argc, const char* const* argv, Io& io) {
     if (s.encout == 0 && verarg >= 0) s.verout = verarg;
   }
   // Blanks alone mean no toggle at all; anything else is taken byte for byte.
-  char* const toggle = dupstr(argc > 3 ? (nonblank(argv[3]) > 0 ? argv[3] : "") : DEFAULT_TOGGLE, io.out);
+  char* const toggle = dupstr(argc > 3 ? (nonblank(argv[3]) > 0 ? argv[3] : "") : DEFAULT_TOGGLE, fout);
   s.toggle = std::string(toggle);
 
   if (argc <= 1) {
-    usage(io.out, toggle);
+    usage(fout, toggle);
   } else if (const char* msg = judge(argc, s)) {
-    io.out.write(msg);
+    fout.write(msg);
     status = 1;
   } else {
     Options o;
     o.version = s.encinp == 0 ? s.verinp : s.verout;
     o.toggle = s.toggle;
     Converter conv(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout), std::move(o));
-    // The converter buffers its own output; it goes on to the stream unbuffered.
-    io.out.flush();
-    StreamWriter w(io.out);
-    std::size_t n;
-    while (!io.out.failed()) {
-      const std::uint8_t* p = io.in.peek(n);
-      if (!p) break;
-      conv.convert(std::span(p, n), w);
-      io.in.skip(n);
+    // The only loop that feeds a converter: each block read goes out converted
+    // before the next read waits, so a user typing into the filter sees each
+    // line's result; after a failed write nothing more is read.
+    std::uint8_t buf[STREAM_BLOCK];
+    while (out.error() == 0) {
+      const long n = in.read(buf, sizeof buf);
+      if (n <= 0) {
+        if (n < 0) read_error = errno ? errno : EIO;
+        break;
+      }
+      conv.convert(std::span(buf, static_cast<std::size_t>(n)), out);
     }
-    conv.finish(w);
+    conv.finish(out);
     warnings = read_back_warnings(conv.read_back(), s.toggle, argv[1], argv[2]);
   }
   freemem(toggle);
 
   // What was read is converted and written before a failure is reported.
-  io.out.flush();
+  fout.flush();
   if (!warnings.empty()) write_stderr(warnings);
-  if (io.in.failed()) {
-    write_stderr(reason("standard input", io.in.error()));
+  if (read_error) {
+    write_stderr(reason("standard input", read_error));
     status = 1;
   }
-  if (io.out.failed()) {
-    write_stderr(reason("standard output", io.out.error()));
+  if (out.error()) {
+    write_stderr(reason("standard output", out.error()));
     status = 1;
   }
   return status;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "cli/streams.hpp"
+
 namespace murtav {
 
 namespace {

@@ -3,9 +3,7 @@
 #include "cli/convmain.hpp"
 
 int main(int argc, char** argv) {
-  murtav::FdSource in(STDIN_FILENO);
-  murtav::FdSink out(STDOUT_FILENO);
-  // Static, not on the heap: running out of memory is reported through these streams.
-  static murtav::Io io(in, out);
-  return murtav::convmain(argc, argv, io);
+  murtav::FdInput in(STDIN_FILENO);
+  murtav::FdOutput out(STDOUT_FILENO);
+  return murtav::convmain(argc, argv, in, out);
 }

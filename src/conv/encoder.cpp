@@ -3,173 +3,14 @@
 #include <cstring>
 #include <string_view>
 
-#include "conv/engines.hpp"
+#include "conv/engine.hpp"
 #include "conv/pairs.hpp"
 #include "tables/codetab.hpp"
 
 namespace murtav {
 
 namespace {
-enum : int { CHTY_EOF = -2, CHTY_OTHER = -1, CHTY_LAT = 0, CHTY_CYR = 1 };
-
-// The described engine: one byte at a time through the state table and the chunk.
-void cyrtotra_described(Conv& cv) {
-  Chunk& ch = cv.ch;
-  Io& io = cv.io;
-
-  // A self-check failed: its line, then the state.
-  auto complain = [&](const char* line) {
-    io.out.write(line);
-    diaginfo(cv);
-  };
-  int chtyprev = CHTY_LAT;
-  while (chtyprev != CHTY_EOF) {
-    const int c = inpch(io);
-    int chtycurr, n = 0;
-    if (c == -1) {
-      chtycurr = CHTY_EOF;
-    } else if (is_ascii_letter(c)) {
-      chtycurr = CHTY_LAT;
-    } else {
-      n = findlett(c, ch.curtab) + 1;
-      chtycurr = n > 0 ? CHTY_CYR : CHTY_OTHER;
-    }
-
-    int full = 0;
-    switch (chtyprev) {
-      case CHTY_LAT:
-        if (ch.mode != 0) {
-          complain("Error: Incorrect mode for this chtyprev\n");
-          chtycurr = CHTY_EOF;
-          break;
-        }
-        switch (chtycurr) {
-          case CHTY_LAT:
-            outch(io, c);
-            break;
-          case CHTY_CYR:
-            chklbufi(cv, 0);
-            full = addbufi(cv, n);
-            puttoggle(cv);
-            setmode(cv, 1);
-            break;
-          case CHTY_OTHER:
-            chklbufi(cv, 0);
-            full = addbufi(cv, c);
-            break;
-          case CHTY_EOF:
-            break;
-          default:
-            complain("Error: Incorrect chtycurr for this chtyprev\n");
-        }
-        break;
-
-      case CHTY_OTHER:
-        if (ch.mode == 0) {
-          switch (chtycurr) {
-            case CHTY_LAT:
-              flushbuf(cv, BUF_COPY);
-              outch(io, c);
-              break;
-            case CHTY_CYR:
-              flushbuf(cv, BUF_COPY);
-              puttoggle(cv);
-              full = addbufi(cv, n);
-              setmode(cv, 1);
-              break;
-            case CHTY_OTHER:
-              // A run of other bytes longer than the chunk is written out as it comes.
-              if (ch.lbufi == LBUFI_MAX) flushbuf(cv, BUF_COPY);
-              full = addbufi(cv, c);
-              break;
-            case CHTY_EOF:
-              flushbuf(cv, BUF_COPY);
-              break;
-            default:
-              complain("Error: Incorrect chtycurr\n");
-          }
-        } else if (ch.mode == 1) {
-          switch (chtycurr) {
-            case CHTY_LAT:
-              puttoggle(cv);
-              flushbuf(cv, BUF_COPY);
-              outch(io, c);
-              setmode(cv, 0);
-              break;
-            case CHTY_CYR:
-              flushbuf(cv, BUF_COPY);
-              full = addbufi(cv, n);
-              break;
-            case CHTY_OTHER:
-              chklbufi(cv, 1);
-              // Too many other bytes to hold back: the stretch closes before them,
-              // and they become the start of a Latin run.
-              if (ch.lbufi == LBUFI_MAX) {
-                puttoggle(cv);
-                flushbuf(cv, BUF_COPY);
-                setmode(cv, 0);
-              }
-              full = addbufi(cv, c);
-              break;
-            case CHTY_EOF:
-              puttoggle(cv);
-              flushbuf(cv, BUF_COPY);
-              setmode(cv, 0);
-              break;
-            default:
-              complain("Error: Incorrect chtycurr\n");
-          }
-        } else {
-          complain("Error: Incorrect chtyprev\n");
-        }
-        break;
-
-      case CHTY_CYR:
-        if (ch.mode != 1) {
-          complain("Error: Incorrect mode for this chtyprev\n");
-          chtycurr = CHTY_EOF;
-          break;
-        }
-        switch (chtycurr) {
-          case CHTY_LAT:
-            flushbuf(cv, BUF_ENCODE);
-            puttoggle(cv);
-            outch(io, c);
-            setmode(cv, 0);
-            break;
-          case CHTY_CYR:
-            chklbufi(cv, 1);
-            // A word longer than the chunk: what no later letter can change goes out now.
-            if (ch.lbufi == LBUFI_MAX) flushpart(cv, BUF_ENCODE);
-            full = addbufi(cv, n);
-            break;
-          case CHTY_OTHER:
-            flushbuf(cv, BUF_ENCODE);
-            full = addbufi(cv, c);
-            break;
-          case CHTY_EOF:
-            flushbuf(cv, BUF_ENCODE);
-            puttoggle(cv);
-            setmode(cv, 0);
-            break;
-          default:
-            complain("Error: Incorrect chtycurr\n");
-        }
-        break;
-
-      case CHTY_EOF:
-        io.out.print("Error: chtyprev was EOF\n");
-        chtycurr = CHTY_EOF;
-        break;
-
-      default:
-        io.out.print("Error: Incorrect chtyprev=%d\n", chtyprev);
-    }
-    chtyprev = full ? CHTY_EOF : chtycurr;
-  }
-}
-
-// The same output, a block at a time. In Latin text the bytes up to the next
+// In Latin text the bytes up to the next
 // Cyrillic letter are copied at once. In a stretch every byte is looked up with
 // the byte after it (no byte that ends a key begins one, so a byte belongs to
 // the key before it exactly when that key has two bytes). Other bytes are
@@ -247,7 +88,7 @@ class Encoder final : public Engine {
     // A byte writes at most two bytes and a pair of letters three; the held run
     // goes in front again; the last key may take one byte past the slice; and a
     // value is stored as a word of four bytes.
-    std::uint8_t* const o0 = out_.reserve(2 * slice + LBUFI_MAX + 8);
+    std::uint8_t* const o0 = out_.reserve(2 * slice + CHUNK + 8);
     std::memcpy(o0, held_, nheld_);
     const std::size_t held_before = nheld_;
     const std::uint8_t* const start = q;
@@ -257,7 +98,7 @@ class Encoder final : public Engine {
     }
     // The loop looks at each byte with its successor, so it stops one short of a block's end.
     const std::uint8_t* const last = q + slice < end ? start + slice : end - 1;
-    Stop s = nheld_ + slice <= LBUFI_MAX ? encode(q, last, o0 + nheld_) : encode_counting(q, last, o0 + nheld_);
+    Stop s = nheld_ + slice <= CHUNK ? encode(q, last, o0 + nheld_) : encode_counting(q, last, o0 + nheld_);
     if (!s.closes && s.in == end - 1) s = last_byte(s, start, held_before);
     settle(s, o0, start, held_before);
     return s.in;
@@ -288,7 +129,7 @@ class Encoder final : public Engine {
     std::size_t run = nheld_;
     for (; q < last; ++q) {
       const std::uint32_t e = pairs_[pair_at(q)];
-      if ((e & ENC_LATIN) || (run == LBUFI_MAX && is_other(*q))) return {q, o, true};
+      if ((e & ENC_LATIN) || (run == CHUNK && is_other(*q))) return {q, o, true};
       run = is_other(*q) ? run + 1 : 0;
       if (e & ENC_TWO) ++q;
       o = store(o, e);
@@ -299,7 +140,7 @@ class Encoder final : public Engine {
   // The last byte of the block, which has no successor here.
   Stop last_byte(Stop s, const std::uint8_t* start, std::size_t held_before) {
     const std::uint8_t b = *s.in;
-    if (is_ascii_letter(b) || (is_other(b) && run_length(start, s.in, held_before) == LBUFI_MAX)) {
+    if (is_ascii_letter(b) || (is_other(b) && run_length(start, s.in, held_before) == CHUNK)) {
       s.closes = true;
     } else if (letters_[b] != 0) {
       waiting_ = b;
@@ -359,7 +200,7 @@ class Encoder final : public Engine {
   const ByteMap& letters_;
   const std::basic_string_view<std::uint8_t> toggle_;
   OutStream& out_;
-  std::uint8_t* const held_;  // LBUFI_MAX bytes: other bytes of the open stretch between slices
+  std::uint8_t* const held_;  // CHUNK bytes: other bytes of the open stretch between slices
   std::size_t nheld_ = 0;
   std::uint64_t stretches_ = 0;
   bool in_stretch_ = false;
@@ -371,19 +212,6 @@ class Encoder final : public Engine {
 
 std::unique_ptr<Engine> make_encoder(const Settings& s, OutStream& out, std::uint8_t* held) {
   return std::make_unique<Encoder>(s, out, held);
-}
-
-void cyrtotra(Conv& cv) {
-  if (!cv.reference) {
-    run_engine(*make_encoder(cv.set, cv.io.out, cv.ch.bufi), cv.io.in);
-    return;
-  }
-  Chunk& ch = cv.ch;
-  ch.currules = encrules[select_version(cv.set.verout)];
-  ch.curtab = codetab[cv.set.encinp];
-  ch.lbufi = ch.lbufo = 0;
-  ch.mode = 0;
-  cyrtotra_described(cv);
 }
 
 }  // namespace murtav

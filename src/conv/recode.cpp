@@ -5,7 +5,7 @@
 #include <immintrin.h>
 #endif
 
-#include "conv/engines.hpp"
+#include "conv/engine.hpp"
 #include "conv/kernels.hpp"
 #include "tables/codetab.hpp"
 
@@ -52,24 +52,14 @@ void map_block(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, st
   map_scalar(map, in, out, n);
 }
 
-class Copier final : public Engine {
- public:
-  explicit Copier(OutStream& out) : out(out) {}
-  void block(const std::uint8_t* p, std::size_t n) override { out.write(p, n); }
-  void end() override {}
-
- private:
-  OutStream& out;
-};
-
 class Recoder final : public Engine {
  public:
-  Recoder(const Settings& s, OutStream& out) : map(*recode_maps[s.encinp][s.encout]), out(out) {}
+  Recoder(const Settings& s, OutStream& out) : map_(*recode_maps[s.encinp][s.encout]), out_(out) {}
   void block(const std::uint8_t* p, std::size_t n) override {
     while (n > 0) {
       const std::size_t k = n < STREAM_BLOCK ? n : STREAM_BLOCK;
-      map_block(map, p, out.reserve(k), k);
-      out.commit(k);
+      map_block(map_, p, out_.reserve(k), k);
+      out_.commit(k);
       p += k;
       n -= k;
     }
@@ -77,100 +67,12 @@ class Recoder final : public Engine {
   void end() override {}
 
  private:
-  const ByteMap& map;
-  OutStream& out;
+  const ByteMap& map_;
+  OutStream& out_;
 };
-
-bool has_char(const char32_t* chars, char32_t u) {
-  if (u == NOCHAR) return false;
-  for (int i = 0; i < 128; ++i)
-    if (chars[i] == u) return true;
-  return false;
-}
-
-// Where a byte that is no letter goes, worked out for that byte alone by
-// searching the character tables; the reference path's own account, apart from
-// the maps. The same character if the other page has it; else the same byte if
-// the other page's character there is missing from this page too; else the k-th
-// free byte of the other page, for the k-th left-over byte of this one.
-int recode_other_byte(int c, const char32_t* from, const char32_t* to) {
-  if (c < 0x80) return c;
-  for (int d = 0; d < 128; ++d)
-    if (from[c - 0x80] != NOCHAR && to[d] == from[c - 0x80]) return 0x80 + d;
-  const auto left_over = [&](int x) { return !has_char(to, from[x - 0x80]); };
-  const auto free_there = [&](int y) { return !has_char(from, to[y - 0x80]); };
-  if (free_there(c)) return c;
-  int k = 0;
-  for (int x = 0x80; x < c; ++x)
-    if (left_over(x) && !free_there(x)) ++k;
-  for (int y = 0x80; y < 256; ++y)
-    if (free_there(y) && !left_over(y) && k-- == 0) return y;
-  return -1;  // only with tables that break the static checks of codetab.hpp
-}
 
 }  // namespace
 
-void run_engine(Engine& e, InStream& in) {
-  std::size_t n;
-  while (const std::uint8_t* p = in.peek(n)) {
-    e.block(p, n);
-    in.skip(n);
-  }
-  e.end();
-}
-
-std::unique_ptr<Engine> make_engine(const Settings& s, OutStream& out, std::uint8_t* held) {
-  if (s.encinp != 0 && s.encout != 0) {
-    if (s.encinp == s.encout) return std::make_unique<Copier>(out);
-    return std::make_unique<Recoder>(s, out);
-  }
-  if (s.encinp != 0) return make_encoder(s, out, held);
-  if (s.encout != 0) return make_decoder(s, out);
-  return std::make_unique<Copier>(out);
-}
-
-void cyrtocyr(Conv& cv) {
-  const int from = cv.set.encinp, to = cv.set.encout;
-  if (from == to) {
-    Copier c(cv.io.out);
-    run_engine(c, cv.io.in);
-    return;
-  }
-  if (cv.reference) {
-    const std::uint8_t* tabi = codetab[from];
-    const std::uint8_t* tabo = codetab[to];
-    int other[256];  // recode_other_byte is slow: each byte value once, -1 until then
-    std::fill(other, other + 256, -1);
-    for (int c; (c = inpch(cv.io)) != -1;) {
-      const int p = findlett(c, tabi);
-      if (p >= 0) {
-        outch(cv.io, tabo[p]);
-        continue;
-      }
-      if (other[c] < 0) other[c] = recode_other_byte(c, chartab[from], chartab[to]);
-      outch(cv.io, other[c]);
-    }
-    return;
-  }
-  Recoder r(cv.set, cv.io.out);
-  run_engine(r, cv.io.in);
-}
-
-void tratotra(Conv& cv) {
-  Copier c(cv.io.out);
-  run_engine(c, cv.io.in);
-}
-
-void dispatch(Conv& cv) {
-  const Settings& s = cv.set;
-  if (s.encinp != 0 && s.encout != 0)
-    cyrtocyr(cv);
-  else if (s.encinp != 0)
-    cyrtotra(cv);
-  else if (s.encout != 0)
-    tratocyr(cv);
-  else
-    tratotra(cv);
-}
+std::unique_ptr<Engine> make_recoder(const Settings& s, OutStream& out) { return std::make_unique<Recoder>(s, out); }
 
 }  // namespace murtav

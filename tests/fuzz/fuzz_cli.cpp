@@ -8,6 +8,7 @@
 #include "cli/convmain.hpp"
 #include "cli/usage.hpp"
 #include "fuzz_common.hpp"
+#include "util/streams.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace murtav;
@@ -28,10 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
 
-  MemSource src(input);
-  MemSink sink;
-  Io io(src, sink);
-  const int status = convmain(static_cast<int>(args.size()), argv.data(), io);
+  test::StringInput src(input);
+  test::StringOutput sink;
+  const int status = convmain(static_cast<int>(args.size()), argv.data(), src, sink);
   const std::string& out = sink.data;
   static const char* const messages[] = {"Error: Insufficient number of arguments\n", "Error: Unknown input encoding\n",
                                          "Error: Unknown output encoding\n", "Error: Unicode is not supported yet\n",

@@ -1,6 +1,6 @@
 // Any text through the decoder: every byte from 0x80 up in the output was in the
 // input or is a letter of the output code page; the fast path agrees with the
-// described one. (Crashes and reads past a buffer are the sanitizers' part.)
+// reference. (Crashes and reads past a buffer are the sanitizers' part.)
 #include <cstdint>
 
 #include "fuzz_common.hpp"

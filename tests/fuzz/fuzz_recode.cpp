@@ -1,6 +1,6 @@
 // Any bytes through any pair of code pages: one byte out per byte in, the
-// letters where findlett puts them, the fast path agrees with the described
-// one, and recoding back gives the input again.
+// letters where findlett puts them, the product agrees with the reference,
+// and recoding back gives the input again.
 #include <cstdint>
 
 #include "fuzz_common.hpp"

@@ -1,5 +1,5 @@
 // Any bytes without the toggle character, encoded and read back with the same
-// version and code page, come back exactly; both engines agree with the described ones.
+// version and code page, come back exactly; the product agrees with the reference.
 // A Latin letter as toggle character is left out: the transliteration itself
 // writes letters, which the reader would take for toggles.
 #include <algorithm>

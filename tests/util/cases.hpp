@@ -10,7 +10,7 @@
 
 namespace murtav::test {
 
-// One conversion with its exact expected output: checked in-process, as described
+// One conversion with its exact expected output: checked in-process, by the reference
 // and through the fast paths, with reads of one byte and of whole blocks, and
 // as the program run as a process with the same arguments.
 struct Case {
@@ -31,8 +31,8 @@ inline void check_case(const Case& k) {
       if (readsize == 1 && k.input.size() > 30000) continue;
       const std::string got = convert(s, k.input, ref, readsize);
       ASSERT_EQ(hex(got.substr(0, 200)), hex(k.want.substr(0, 200)))
-          << (ref ? "described" : "fast") << ", reads of " << readsize;
-      ASSERT_EQ(got, k.want) << (ref ? "described" : "fast") << ", reads of " << readsize;
+          << (ref ? "reference" : "product") << ", reads of " << readsize;
+      ASSERT_EQ(got, k.want) << (ref ? "reference" : "product") << ", reads of " << readsize;
     }
   const test::Outcome r = run_murtav(k.args, k.input);
   EXPECT_EQ(r.status, 0);

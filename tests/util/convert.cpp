@@ -1,28 +1,49 @@
 #include "util/convert.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
-#include "conv/engines.hpp"
+#include "murtav/murtav.hpp"
+#include "reference/reference.hpp"
 
 namespace murtav::test {
 
-std::string convert(const Settings& s, const std::string& input, bool reference, std::size_t readsize) {
-  MemSource src(input, readsize);
-  MemSink sink;
-  // Tests convert millions of short inputs; the stream buffers are made once.
-  alignas(Io) static thread_local unsigned char storage[sizeof(Io)];
-  static thread_local std::vector<std::uint8_t> bufi(LBUFI_MAX), bufo(LBUFO_MAX);
-  Io* io = new (storage) Io(src, sink);
-  Conv cv{s, {}, *io, reference};
-  cv.ch.bufi = bufi.data();
-  cv.ch.bufo = bufo.data();
-  dispatch(cv);
-  io->out.flush();
-  io->~Io();
-  return sink.data;
+std::string convert(const Settings& s, const std::string& input, bool ref, std::size_t readsize) {
+  if (ref) {
+    reference::MemSource src(input, readsize);
+    reference::StringWriter sink;
+    // Tests convert millions of short inputs; the stream buffers are made once.
+    alignas(reference::Io) static thread_local unsigned char storage[sizeof(reference::Io)];
+    static thread_local std::vector<std::uint8_t> bufi(reference::LBUFI_MAX), bufo(reference::LBUFO_MAX);
+    auto* io = new (storage) reference::Io(src, sink);
+    reference::Conv cv{s, {}, *io};
+    cv.ch.bufi = bufi.data();
+    cv.ch.bufo = bufo.data();
+    reference::dispatch(cv);
+    io->out.flush();
+    io->~Io();
+    return sink.data;
+  }
+  // The product, as the program runs it: one converter per settings, kept, since
+  // a converter starts afresh after finish.
+  using Key = std::tuple<int, int, int, std::string>;
+  static thread_local std::map<Key, std::unique_ptr<Converter>> converters;
+  const int version = s.encinp == 0 ? s.verinp : s.verout;
+  auto& c = converters[Key{s.encinp, s.encout, version, s.toggle}];
+  if (!c)
+    c = std::make_unique<Converter>(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout),
+                                    Options{version, s.toggle});
+  std::string out;
+  const std::size_t piece = std::min(readsize, STREAM_BLOCK);  // the program reads no more at once
+  for (std::size_t at = 0; at < input.size(); at += piece) c->convert(std::string_view(input).substr(at, piece), out);
+  c->finish(out);
+  return out;
 }
 
 Settings settings(int encinp, int encout, int version, std::string toggle) {

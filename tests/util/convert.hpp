@@ -8,9 +8,10 @@
 
 namespace murtav::test {
 
-// Runs the engine for s over input in-process, as the program would.
-// reference: the rewrite and the engines as described, without lookup tables.
-// readsize: the most a single read delivers, to put block edges anywhere.
+// Converts input in-process for s: through the library's converter, as the
+// program does, or through the reference engines, which take s as it is (a
+// toggle of blanks is a blank, where the converter and the program read it as
+// none). readsize: the most a single read delivers, to put block edges anywhere.
 std::string convert(const Settings& s, const std::string& input, bool reference = false,
                     std::size_t readsize = SIZE_MAX);
 

@@ -2,18 +2,19 @@
 #include <memory>
 #include <vector>
 
-#include "conv/chunk.hpp"
+#include "reference/chunk.hpp"
 
 namespace murtav::test {
 
-// A conversion's chunk with its buffers, writing into memory.
+// A reference conversion's chunk with its buffers, writing into memory.
 struct ChunkRig {
   Settings set;
-  MemSource src{""};
-  MemSink sink;
-  std::unique_ptr<Io> io = std::make_unique<Io>(src, sink);
-  std::vector<std::uint8_t> bi = std::vector<std::uint8_t>(LBUFI_MAX), bo = std::vector<std::uint8_t>(LBUFO_MAX);
-  Conv cv{set, {}, *io};
+  reference::MemSource src{""};
+  reference::StringWriter sink;
+  std::unique_ptr<reference::Io> io = std::make_unique<reference::Io>(src, sink);
+  std::vector<std::uint8_t> bi = std::vector<std::uint8_t>(reference::LBUFI_MAX),
+                            bo = std::vector<std::uint8_t>(reference::LBUFO_MAX);
+  reference::Conv cv{set, {}, *io};
 
   ChunkRig() {
     cv.ch.bufi = bi.data();

@@ -1,17 +1,18 @@
 #pragma once
-// The chunk that the two transliteration engines collect input in and have
-// rewritten by a rule list, and the operations on it.
+// The chunk that the two reference transliteration engines collect input in and
+// have rewritten by a rule list, and the operations on it.
 #include <cstdint>
 
+#include "conv/engine.hpp"
 #include "conv/settings.hpp"
-#include "conv/stream.hpp"
+#include "reference/streams.hpp"
 #include "tables/rules.hpp"
 
-namespace murtav {
+namespace murtav::reference {
 
 enum BufKind : int { BUF_COPY = 0, BUF_DECODE = 1, BUF_ENCODE = 2 };
 
-inline constexpr std::uint32_t LBUFI_MAX = 4096;
+inline constexpr std::uint32_t LBUFI_MAX = CHUNK;
 // An encoding rule writes at most two bytes per letter, so a full chunk never outgrows this.
 inline constexpr std::uint32_t LBUFO_MAX = 2 * LBUFI_MAX;
 
@@ -30,7 +31,6 @@ struct Conv {
   const Settings& set;
   Chunk ch;
   Io& io;
-  bool reference = false;  // run the engines as described, one byte at a time through the chunk
 };
 
 int addbufi(Conv& cv, int c);
@@ -55,4 +55,4 @@ std::uint32_t maxkey(RuleList list);
 // rest at the start of the chunk.
 void flushpart(Conv& cv, int kind);
 
-}  // namespace murtav
+}  // namespace murtav::reference

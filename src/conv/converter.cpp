@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "conv/engines.hpp"
+#include "conv/engine.hpp"
 #include "conv/watch.hpp"
 #include "murtav/murtav.hpp"
 
@@ -16,20 +16,19 @@ namespace {
 // Hands what the engine writes to the writer of the current call. Once the
 // writer has thrown, the rest of the call's output is kept, not written, so
 // that the engine can finish the piece it is in; the next call delivers it first.
-class WriterSink final : public Sink {
+class WriterSink final : public Writer {
  public:
-  bool write(const std::uint8_t* buf, std::size_t n) override {
-    if (watch) watch->scan(buf, n);
+  void write(const char* buf, std::size_t n) override {
+    if (watch) watch->scan(reinterpret_cast<const std::uint8_t*>(buf), n);
     if (!failure) {
       try {
-        target->write(reinterpret_cast<const char*>(buf), n);
-        return true;
+        target->write(buf, n);
+        return;
       } catch (...) {
         failure = std::current_exception();
       }
     }
-    pending.append(reinterpret_cast<const char*>(buf), n);
-    return true;
+    pending.append(buf, n);
   }
 
   // Before a call: what an earlier writer did not take goes first.
@@ -72,7 +71,7 @@ int checked(Encoding e, const char* side) {
 }  // namespace
 
 struct Converter::State {
-  State(Encoding from, Encoding to, Options o) : out(sink), held(LBUFI_MAX) {
+  State(Encoding from, Encoding to, Options o) : out(sink), held(CHUNK) {
     set.encinp = checked(from, "from");
     set.encout = checked(to, "to");
     if (o.version < 10 || o.version > 15)
@@ -94,7 +93,7 @@ struct Converter::State {
     // letter one, after a closing one. Held from before: a run of other bytes,
     // a letter, and the closing toggle text.
     const std::size_t t = set.toggle.size();
-    return n * (2 + t) + LBUFI_MAX + 3 + t;
+    return n * (2 + t) + CHUNK + 3 + t;
   }
 
   // What the input just ended did, measured on its output.

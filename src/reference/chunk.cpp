@@ -1,8 +1,8 @@
-#include "conv/chunk.hpp"
+#include "reference/chunk.hpp"
 
 #include <cstring>
 
-namespace murtav {
+namespace murtav::reference {
 
 int addbufi(Conv& cv, int c) {
   if (cv.ch.lbufi >= LBUFI_MAX) {
@@ -87,7 +87,8 @@ std::uint32_t rewrite(Conv& cv, int kind, std::uint32_t keep) {
   return p;
 }
 
-void finish(Conv& cv, std::uint32_t p) {
+// Moves what is left of the chunk from position p to its start.
+void compact(Conv& cv, std::uint32_t p) {
   Chunk& ch = cv.ch;
   const std::uint32_t rest = ch.lbufi - p;
   if (rest) std::memmove(ch.bufi, ch.bufi + p, rest);
@@ -125,8 +126,8 @@ std::uint32_t maxkey(RuleList list) {
 void flushpart(Conv& cv, int kind) {
   Chunk& ch = cv.ch;
   ch.lbufo = 0;
-  finish(cv, rewrite(cv, kind, maxkey(ch.currules)));
+  compact(cv, rewrite(cv, kind, maxkey(ch.currules)));
   putbufo(cv);
 }
 
-}  // namespace murtav
+}  // namespace murtav::reference

@@ -1,0 +1,37 @@
+#include "cli/streams.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace murtav {
+
+long FdInput::read(std::uint8_t* buf, std::size_t cap) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, buf, cap);
+    if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+  }
+}
+
+namespace {
+int write_all(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno ? errno : EIO;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+}  // namespace
+
+void FdOutput::write(const char* p, std::size_t n) {
+  if (err_ == 0) err_ = write_all(fd_, p, n);
+}
+
+void write_stderr(std::string_view line) { write_all(STDERR_FILENO, line.data(), line.size()); }
+
+}  // namespace murtav

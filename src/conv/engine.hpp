@@ -1,0 +1,37 @@
+#pragma once
+// One engine per job: recode between two code pages, encode to the
+// transliteration, decode from it, or copy. Each is fed one block of input at
+// a time and keeps what it cannot finish yet (a letter that waits for the next
+// byte, a run of other bytes whose place is not settled) until the next block
+// or the end.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "conv/settings.hpp"
+#include "conv/stream.hpp"
+
+namespace murtav {
+
+// The most other bytes a stretch holds back before it closes before them; also
+// the room the encoder needs for them.
+inline constexpr std::size_t CHUNK = 4096;
+
+class Engine {
+ public:
+  virtual ~Engine() = default;
+  virtual void block(const std::uint8_t* p, std::size_t n) = 0;
+  virtual void end() = 0;
+  // Toggle texts written since the last call.
+  virtual std::uint64_t take_toggles_written() { return 0; }
+};
+
+// The engine for s (encodings 0..5, checked by the caller), writing to out.
+// The encoder holds up to CHUNK bytes in `held`, which must outlive it.
+std::unique_ptr<Engine> make_engine(const Settings& s, OutStream& out, std::uint8_t* held);
+
+std::unique_ptr<Engine> make_recoder(const Settings& s, OutStream& out);
+std::unique_ptr<Engine> make_decoder(const Settings& s, OutStream& out);
+std::unique_ptr<Engine> make_encoder(const Settings& s, OutStream& out, std::uint8_t* held);
+
+}  // namespace murtav

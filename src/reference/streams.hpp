@@ -1,0 +1,73 @@
+#pragma once
+// The byte streams of the reference engines: input a byte at a time from a
+// source, output through the same buffer the product writes into.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <cstdint>
+#include <string>
+
+#include "conv/stream.hpp"
+
+namespace murtav::reference {
+
+class Source {
+ public:
+  virtual ~Source() = default;
+  // Up to cap bytes; 0 at the end.
+  virtual std::size_t read(std::uint8_t* buf, std::size_t cap) = 0;
+};
+
+class MemSource final : public Source {
+ public:
+  // chunk limits each read, to put block edges where a pipe would.
+  explicit MemSource(std::string data, std::size_t chunk = SIZE_MAX) : data_(std::move(data)), chunk_(chunk) {}
+  std::size_t read(std::uint8_t* buf, std::size_t cap) override {
+    const std::size_t n = std::min({cap, chunk_, data_.size() - pos_});
+    if (n) std::memcpy(buf, data_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string data_;
+  std::size_t pos_ = 0;
+  std::size_t chunk_;
+};
+
+class StringWriter final : public Writer {
+ public:
+  void write(const char* p, std::size_t n) override { data.append(p, n); }
+  std::string data;
+};
+
+class InStream {
+ public:
+  explicit InStream(Source& src) : src_(src) {}
+  InStream(const InStream&) = delete;
+  InStream& operator=(const InStream&) = delete;
+  int inpch() {
+    if (pos_ == len_) {
+      pos_ = 0;
+      len_ = src_.read(buf_, sizeof buf_);
+      if (len_ == 0) return -1;
+    }
+    return buf_[pos_++];
+  }
+
+ private:
+  Source& src_;
+  std::size_t pos_ = 0, len_ = 0;
+  std::uint8_t buf_[STREAM_BLOCK];
+};
+
+struct Io {
+  Io(Source& src, Writer& w) : in(src), out(w) {}
+  InStream in;
+  OutStream out;
+};
+
+inline int inpch(Io& io) { return io.in.inpch(); }
+inline void outch(Io& io, int c) { io.out.outch(c); }
+
+}  // namespace murtav::reference
