@@ -58,7 +58,7 @@ std::string run(const Settings& s, const std::string& input, bool ref) {
   return std::move(sink.data);
 }
 
-Settings pair(int in, int out) {
+Settings job(int in, int out) {
   Settings s;
   s.encinp = in;
   s.encout = out;
@@ -70,13 +70,13 @@ const std::string& win() {
   return text;
 }
 const std::string& tra() {
-  static const std::string text = run(pair(ENC_WIN, ENC_TRA), win(), false);
+  static const std::string text = run(job(ENC_WIN, ENC_TRA), win(), false);
   return text;
 }
 
 void engine(benchmark::State& state, int in, int out, bool reference) {
   const std::string& input = in == ENC_TRA ? tra() : win();
-  for (auto _ : state) benchmark::DoNotOptimize(run(pair(in, out), input, reference));
+  for (auto _ : state) benchmark::DoNotOptimize(run(job(in, out), input, reference));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 

@@ -116,13 +116,17 @@ void same_both_ways(const Settings& s, const std::string& in) {
       << s.encinp << " to " << s.encout << " v" << s.verinp << ": " << test::hex(in);
 }
 
+// Decoding both in Latin text and inside a stretch (the toggle first), where
+// all but a few hundred of these inputs would otherwise be plain copies.
 TEST(FastPaths, EnginesAgreeOnAllInputsOfOneAndTwoBytes) {
   for (int e = ENC_WIN; e <= ENC_MAC; ++e)
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
-      for (const auto& s : {settings(e, ENC_TRA, v), settings(ENC_TRA, e, v)})
+      for (const auto& [s, prefix] : {std::pair{settings(e, ENC_TRA, v), ""}, std::pair{settings(ENC_TRA, e, v), ""},
+                                      std::pair{settings(ENC_TRA, e, v), "`"}})
         for (int a = 0; a < 256; ++a) {
-          same_both_ways(s, std::string(1, static_cast<char>(a)));
-          for (int b = 0; b < 256; ++b) same_both_ways(s, std::string{static_cast<char>(a), static_cast<char>(b)});
+          same_both_ways(s, prefix + std::string(1, static_cast<char>(a)));
+          for (int b = 0; b < 256; ++b)
+            same_both_ways(s, prefix + std::string{static_cast<char>(a), static_cast<char>(b)});
         }
 }
 

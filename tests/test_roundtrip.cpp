@@ -27,6 +27,7 @@ TEST(RoundTrip, RealRussianTextEveryVersionAndCodePage) {
       ASSERT_EQ(convert(settings(ENC_TRA, e, v), tra), src) << "code page " << e << ", version " << v;
     }
   }
+  if (texts.size() == 1) GTEST_SKIP() << "fortunes-ru is not installed: only the 1 KB sample was read back";
 }
 
 TEST(RoundTrip, SampleThroughTheProgram) {

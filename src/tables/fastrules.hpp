@@ -11,7 +11,7 @@
 namespace murtav {
 
 struct Hit {
-  std::uint8_t val[4] = {};  // the value, zero-padded so that it can be copied as one word
+  std::uint8_t val[3] = {};  // the value, zero-padded
   std::uint8_t vlen = 0;
   std::uint8_t klen = 0;  // 0: no rule matches, the byte passes unchanged
 };

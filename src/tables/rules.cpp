@@ -67,12 +67,12 @@ constexpr char upper_num(int letter) { return static_cast<char>(letter + 1 + NLO
 constexpr char lower_num(int letter) { return static_cast<char>(letter + 1); }
 
 // One entry of the list of two-letter forms: a letter and its two capitals.
-struct Pair {
+struct TwoLetterForm {
   int letter;
   const char* form;
 };
 struct PairOrder {
-  std::array<Pair, NLOWER + 1> p{};
+  std::array<TwoLetterForm, NLOWER + 1> p{};
   int n = 0;
   constexpr void add(int letter, const char* form) { p[n++] = {letter, form}; }
 };
