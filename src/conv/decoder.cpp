@@ -18,10 +18,12 @@ namespace {
 class Decoder final : public Engine {
  public:
   Decoder(const Settings& s, OutStream& out)
-      : pairs_(decode_pairs(s.verinp, s.encout)), toggle_(s.togglech()), out_(out) {}
+      : version_(s.verinp), encout_(s.encout), toggle_(s.togglech()), out_(out) {}
 
   void block(const std::uint8_t* p, std::size_t n) override {
     if (n == 0) return;
+    // Made on the first input, so that a run over nothing pays nothing for it.
+    if (!pairs_) pairs_ = decode_pairs(version_, encout_);
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (waiting_ >= 0) {
@@ -99,7 +101,8 @@ class Decoder final : public Engine {
   // The rewrite of a byte with nothing after it that a key could take.
   std::uint8_t alone(std::uint8_t b) const { return static_cast<std::uint8_t>(pairs_[b]); }
 
-  const std::uint16_t* const pairs_;
+  const int version_, encout_;
+  const std::uint16_t* pairs_ = nullptr;
   const std::uint8_t toggle_;
   OutStream& out_;
   bool in_stretch_ = false;

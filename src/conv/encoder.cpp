@@ -21,7 +21,8 @@ namespace {
 class Encoder final : public Engine {
  public:
   Encoder(const Settings& s, OutStream& out, std::uint8_t* held)
-      : pairs_(encode_pairs(s.verout, s.encinp)),
+      : version_(s.verout),
+        encinp_(s.encinp),
         letters_(*letter_maps[s.encinp]),
         toggle_(reinterpret_cast<const std::uint8_t*>(s.toggle.data()), s.toggle.size()),
         out_(out),
@@ -29,6 +30,8 @@ class Encoder final : public Engine {
 
   void block(const std::uint8_t* p, std::size_t n) override {
     if (n == 0) return;
+    // Made on the first input, so that a run over nothing pays nothing for it.
+    if (!pairs_) pairs_ = encode_pairs(version_, encinp_);
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (waiting_ >= 0) {
@@ -196,7 +199,8 @@ class Encoder final : public Engine {
     out_.write(v, static_cast<std::size_t>(store(v, e) - v));
   }
 
-  const std::uint32_t* const pairs_;
+  const int version_, encinp_;
+  const std::uint32_t* pairs_ = nullptr;
   const ByteMap& letters_;
   const std::basic_string_view<std::uint8_t> toggle_;
   OutStream& out_;

@@ -21,37 +21,54 @@ struct Cache {
   std::array<std::unique_ptr<T[]>, NSLOTS> table;
 };
 
+// Both builds work by classes of bytes first (the key bytes of the list and
+// one class for all others) and then fill the 65536 entries from those, since
+// every run of a transliteration pays for its table before the first byte.
 std::unique_ptr<std::uint16_t[]> build_decode(int v, int enc) {
   const FastRules& f = *fastdec[v];
   const std::uint8_t* tab = codetab[enc];
-  auto t = std::make_unique<std::uint16_t[]>(NPAIRS);
-  for (int b1 = 0; b1 < 256; ++b1)
-    for (int b0 = 0; b0 < 256; ++b0) {
-      const Hit& h = f.two[f.idx[b0]][f.idx[b1]];
-      t[b0 | b1 << 8] = h.klen ? static_cast<std::uint16_t>(tab[h.val[0] - 1] | (h.klen == 2 ? DEC_TWO : 0))
-                               : static_cast<std::uint16_t>(b0);
+  std::array<std::array<std::uint16_t, FAST_ALPHABET>, FAST_ALPHABET> by_class{};
+  for (int a = 1; a < FAST_ALPHABET; ++a)
+    for (int b = 0; b < FAST_ALPHABET; ++b) {
+      const Hit& h = f.two[a][b];
+      // 0 stands for "no rule": the byte itself, filled in below.
+      by_class[a][b] = h.klen ? static_cast<std::uint16_t>(tab[h.val[0] - 1] | (h.klen == 2 ? DEC_TWO : 0)) : 0;
     }
+  auto t = std::make_unique_for_overwrite<std::uint16_t[]>(NPAIRS);
+  for (int b1 = 0; b1 < 256; ++b1) {
+    const int c1 = f.idx[b1];
+    std::uint16_t* const row = t.get() + (b1 << 8);
+    for (int b0 = 0; b0 < 256; ++b0) {
+      const std::uint16_t e = by_class[f.idx[b0]][c1];
+      row[b0] = e ? e : static_cast<std::uint16_t>(b0);
+    }
+  }
   return t;
 }
 
 std::unique_ptr<std::uint32_t[]> build_encode(int v, int enc) {
   const FastRules& f = *fastenc[v];
   const ByteMap& letters = *letter_maps[enc];
-  auto t = std::make_unique<std::uint32_t[]>(NPAIRS);
-  for (int b1 = 0; b1 < 256; ++b1)
-    for (int b0 = 0; b0 < 256; ++b0) {
-      std::uint32_t e;
-      if (is_ascii_letter(b0)) {
-        e = ENC_LATIN;
-      } else if (letters[b0] == 0) {
-        e = static_cast<std::uint32_t>(b0) | 1u << 24;
-      } else {
-        const Hit& h = f.two[f.idx[letters[b0]]][letters[b1] ? f.idx[letters[b1]] : 0];
-        e = static_cast<std::uint32_t>(h.val[0] | h.val[1] << 8 | h.val[2] << 16) |
-            static_cast<std::uint32_t>(h.vlen) << 24 | (h.klen == 2 ? ENC_TWO : 0);
-      }
-      t[b0 | b1 << 8] = e;
+  // The class of a byte of the page: the alphabet index of its letter, or 0.
+  std::array<std::uint8_t, 256> cls{};
+  for (int b = 0; b < 256; ++b) cls[b] = letters[b] ? f.idx[letters[b]] : 0;
+  std::array<std::array<std::uint32_t, FAST_ALPHABET>, FAST_ALPHABET> by_class{};
+  for (int a = 1; a < FAST_ALPHABET; ++a)
+    for (int b = 0; b < FAST_ALPHABET; ++b) {
+      const Hit& h = f.two[a][b];
+      by_class[a][b] = static_cast<std::uint32_t>(h.val[0] | h.val[1] << 8 | h.val[2] << 16) |
+                       static_cast<std::uint32_t>(h.vlen) << 24 | (h.klen == 2 ? ENC_TWO : 0);
     }
+  // What a byte that is no letter of the page gives, whatever follows it.
+  std::array<std::uint32_t, 256> alone{};
+  for (int b = 0; b < 256; ++b)
+    alone[b] = is_ascii_letter(b) ? ENC_LATIN : static_cast<std::uint32_t>(b) | 1u << 24;
+  auto t = std::make_unique_for_overwrite<std::uint32_t[]>(NPAIRS);
+  for (int b1 = 0; b1 < 256; ++b1) {
+    const int c1 = cls[b1];
+    std::uint32_t* const row = t.get() + (b1 << 8);
+    for (int b0 = 0; b0 < 256; ++b0) row[b0] = cls[b0] ? by_class[cls[b0]][c1] : alone[b0];
+  }
   return t;
 }
 
