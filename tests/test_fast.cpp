@@ -265,7 +265,7 @@ namespace {
 // every length around the vector width and the candidates at every offset.
 TEST(FastPaths, ToggleWatchKernelsCountExactly) {
   std::mt19937 rng(12);
-  for (Isa k : {Isa::scalar, Isa::avx2}) {
+  for (Isa k : {Isa::scalar, Isa::ssse3, Isa::avx2}) {
     limit_isa(k);
     for (int round = 0; round < 2000; ++round) {
       std::string in(round < 100 ? round : rng() % 5000, '\0');
@@ -289,7 +289,7 @@ TEST(FastPaths, ToggleWatchKernelsCountExactly) {
 // Recoding with every kernel the machine can run, against the reference.
 TEST(FastPaths, EveryRecodeKernelAgreesWithTheReference) {
   std::mt19937 rng(8);
-  for (Isa k : {Isa::scalar, Isa::avx2}) {
+  for (Isa k : {Isa::scalar, Isa::ssse3, Isa::avx2}) {
     limit_isa(k);
     for (int round = 0; round < 200; ++round) {
       std::string in(round < 70 ? round : rng() % 70000, '\0');

@@ -3,7 +3,7 @@
 // unless lowered, as the tests do to run every kernel on the machine they have.
 namespace murtav {
 
-enum class Isa : int { scalar = 0, avx2 = 1 };
+enum class Isa : int { scalar = 0, ssse3 = 1, avx2 = 2 };  // ssse3: SSSE3 and SSE4.1
 
 Isa isa();
 void limit_isa(Isa most);

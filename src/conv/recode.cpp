@@ -43,11 +43,36 @@ __attribute__((target("avx2"))) void map_avx2(const ByteMap& map, const std::uin
   }
   map_scalar(map, in + i, out + i, n - i);
 }
+
+// The same, 16 bytes at a time, for processors without AVX2.
+__attribute__((target("ssse3,sse4.1"))) void map_ssse3(const ByteMap& map, const std::uint8_t* in,
+                                                       std::uint8_t* out, std::size_t n) {
+  __m128i rows[8];
+  for (int k = 0; k < 8; ++k) rows[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + 128 + 16 * k));
+  const __m128i low = _mm_set1_epi8(0x0F);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    __m128i r = v;
+    if (_mm_movemask_epi8(v) != 0) {
+      const __m128i lo = _mm_and_si128(v, low);
+      const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low);
+      for (int k = 0; k < 8; ++k) {
+        const __m128i hit = _mm_cmpeq_epi8(hi, _mm_set1_epi8(static_cast<char>(8 + k)));
+        r = _mm_blendv_epi8(r, _mm_shuffle_epi8(rows[k], lo), hit);
+      }
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+  }
+  map_scalar(map, in + i, out + i, n - i);
+}
 #endif
 
 void map_block(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
 #ifdef MURTAV_HAVE_AVX2
-  if (isa() >= Isa::avx2) return map_avx2(map, in, out, n);
+  const Isa best = isa();
+  if (best >= Isa::avx2) return map_avx2(map, in, out, n);
+  if (best >= Isa::ssse3) return map_ssse3(map, in, out, n);
 #endif
   map_scalar(map, in, out, n);
 }
