@@ -3,9 +3,9 @@
 # would: the program and its manual page, then a small project that finds the
 # package and links murtav::core. With cpack and dpkg-deb at hand, the same for
 # the .deb, unpacked into a scratch root.
-# Usage: install_test.sh BUILDDIR SOURCEDIR
+# Usage: install_test.sh BUILDDIR SOURCEDIR VERSION
 set -eu
-build=$1 src=$2
+build=$1 src=$2 version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sample="$src/examples/hello.cp1251.txt"
@@ -14,6 +14,9 @@ want=$("$build/murtav" w t < "$sample")
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
 test -f "$work/prefix/share/man/man1/murtav.1"
 [ "$("$work/prefix/bin/murtav" w t < "$sample")" = "$want" ]
+# The usage text and the manual page carry the version of the project() line.
+"$work/prefix/bin/murtav" | sed -n 4p | grep -q "^  v$version  "
+grep -q "^\.TH MURTAV 1 .* \"murtav $version\" " "$work/prefix/share/man/man1/murtav.1"
 
 cmake -S "$src/tests/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$work/prefix" > /dev/null
 cmake --build "$work/consumer" > /dev/null
