@@ -1,30 +1,34 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and uses it as a user and as a library
-# would: the program and its manual page, then a small project that finds the
-# package and links murtav::core. With cpack and dpkg-deb at hand, the same for
-# the .deb, unpacked into a scratch root.
-# Usage: install_test.sh BUILDDIR SOURCEDIR
+# Installs the build's two components, which the two packages hold, into two
+# scratch prefixes and uses each alone: the program with its manual page, its
+# documents and its completion; the library through the consumer, with CMake and
+# with pkg-config (tests/consumer/build.sh).
+# Usage: install_test.sh BUILDDIR SOURCEDIR VERSION
 set -eu
-build=$1 src=$2
+build=$1 src=$2 version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sample="$src/examples/hello.cp1251.txt"
 want=$("$build/murtav" w t < "$sample")
 
-cmake --install "$build" --prefix "$work/prefix" > /dev/null
-test -f "$work/prefix/share/man/man1/murtav.1"
-[ "$("$work/prefix/bin/murtav" w t < "$sample")" = "$want" ]
+prog=$work/program dev=$work/dev
+cmake --install "$build" --prefix "$prog" --component program > /dev/null
+cmake --install "$build" --prefix "$dev" --component dev > /dev/null
+(cd "$prog" && find . -type f | sort) > "$work/program.files"
+(cd "$dev" && find . -type f | sort) > "$work/dev.files"
 
-cmake -S "$src/tests/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$work/prefix" > /dev/null
-cmake --build "$work/consumer" > /dev/null
-[ "$("$work/consumer/consumer")" = '`Privet`, world same' ]
-echo "installed into a prefix: program, manual page and library work"
-
-if command -v cpack > /dev/null && command -v dpkg-deb > /dev/null; then
-  (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" > /dev/null)
-  deb=$(ls "$work"/murtav_*.deb)
-  dpkg-deb -x "$deb" "$work/root"
-  test -f "$work/root/usr/share/man/man1/murtav.1"
-  [ "$("$work/root/usr/bin/murtav" w t < "$sample")" = "$want" ]
-  echo "the package unpacks and its program works: $(basename "$deb")"
+[ "$("$prog/bin/murtav" w t < "$sample")" = "$want" ]
+for f in share/man/man1/murtav.1.gz share/doc/murtav/transliteration.md share/doc/murtav/copyright \
+  share/doc/murtav/changelog.gz share/bash-completion/completions/murtav; do
+  grep -qx "./$f" "$work/program.files"
+done
+if grep -E '^\./(include|lib)/' "$work/program.files" || grep -E '^\./(bin|share/man)/' "$work/dev.files"; then
+  echo "FAILED: a file in the other component's place"; exit 1
 fi
+
+# The usage text and the manual page carry the version of the project() line.
+"$prog/bin/murtav" | sed -n 4p | grep -q "^  v$version  "
+gzip -dc "$prog/share/man/man1/murtav.1.gz" | grep -q "^\.TH MURTAV 1 .* \"murtav $version\" "
+echo "program component: the program, its manual page and documents, version $version"
+
+"$src/tests/consumer/build.sh" "$work/consumer" "$dev"

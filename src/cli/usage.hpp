@@ -1,4 +1,5 @@
 #pragma once
+#include "cli/version.hpp"
 #include "conv/stream.hpp"
 
 namespace murtav {
@@ -7,7 +8,7 @@ inline constexpr const char* PROGNAME = "murtav";
 inline constexpr const char* TITLE = "Quorvane";
 inline constexpr const char* RIGHTS = "Copyright (C) 2026 The murtav authors";
 inline constexpr const char* MAKER = "Made by the murtav project, http://murtav.example.org/";
-inline constexpr const char* VERSION = "1.3";
+inline constexpr const char* VERSION = MURTAV_VERSION;
 inline constexpr const char* DATE = "1999/07/15";
 
 void usage(OutStream& fout, const char* toggle);

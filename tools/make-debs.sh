@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the two Debian packages, murtav and libmurtav-dev, in BUILDDIR (by
+# default build-deb), configured for the prefix /usr and with Debian's hardening
+# flags. Further arguments go to cmake's configure step. Needs dpkg-dev.
+# Usage: tools/make-debs.sh [BUILDDIR [CMAKE_ARGUMENTS...]]
+set -eu
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build-deb}
+[ $# -gt 0 ] && shift
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+flags() { (cd "$src" && dpkg-buildflags --get "$1"); }
+# dpkg-buildflags maps the source folder's path away; the build folder's too, so
+# that two builds in different folders give the same packages.
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS) -ffile-prefix-map=$build=." \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(flags LDFLAGS)" "$@" > /dev/null
+cmake --build "$build" -j"$(nproc)" > /dev/null
+(cd "$build" && cpack -G DEB > /dev/null)
+ls "$build"/*.deb
