@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "reference/chunk.hpp"
 #include "conv/pairs.hpp"
+#include "reference/chunk.hpp"
 #include "tables/codetab.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
@@ -15,10 +15,10 @@
 namespace murtav {
 namespace {
 
-using test::convert;
-using test::settings;
 using reference::BUF_DECODE;
 using reference::BUF_ENCODE;
+using test::convert;
+using test::settings;
 
 // The letter maps are findlett, and each recoding map gives, byte by byte,
 // what the reference path works out from the character tables.
@@ -112,22 +112,27 @@ TEST(FastPaths, PairTablesAgreeWithTheListWalk) {
 
 // The product against the reference engines.
 void same_both_ways(const Settings& s, const std::string& in) {
-  ASSERT_EQ(test::hex(convert(s, in)), test::hex(convert(s, in, true)))
+  const std::string product = convert(s, in), reference = convert(s, in, true);
+  if (product == reference) return;  // the hex text only for a failure: this runs millions of times
+  ASSERT_EQ(test::hex(product), test::hex(reference))
       << s.encinp << " to " << s.encout << " v" << s.verinp << ": " << test::hex(in);
 }
 
 // Decoding both in Latin text and inside a stretch (the toggle first), where
 // all but a few hundred of these inputs would otherwise be plain copies.
-TEST(FastPaths, EnginesAgreeOnAllInputsOfOneAndTwoBytes) {
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e)
-    for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
-      for (const auto& [s, prefix] : {std::pair{settings(e, ENC_TRA, v), ""}, std::pair{settings(ENC_TRA, e, v), ""},
-                                      std::pair{settings(ENC_TRA, e, v), "`"}})
-        for (int a = 0; a < 256; ++a) {
-          same_both_ways(s, prefix + std::string(1, static_cast<char>(a)));
-          for (int b = 0; b < 256; ++b)
-            same_both_ways(s, prefix + std::string{static_cast<char>(a), static_cast<char>(b)});
-        }
+// One code page per test, so that they run side by side.
+class EveryShortInput : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(FastPaths, EveryShortInput, ::testing::Range(int{ENC_WIN}, int{ENC_MAC} + 1));
+TEST_P(EveryShortInput, EnginesAgreeOnAllInputsOfOneAndTwoBytes) {
+  const int e = GetParam();
+  for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+    for (const auto& [s, prefix] : {std::pair{settings(e, ENC_TRA, v), ""}, std::pair{settings(ENC_TRA, e, v), ""},
+                                    std::pair{settings(ENC_TRA, e, v), "`"}})
+      for (int a = 0; a < 256; ++a) {
+        same_both_ways(s, prefix + std::string(1, static_cast<char>(a)));
+        for (int b = 0; b < 256; ++b)
+          same_both_ways(s, prefix + std::string{static_cast<char>(a), static_cast<char>(b)});
+      }
 }
 
 TEST(FastPaths, EnginesAgreeOnRandomAndRealInput) {
@@ -222,34 +227,36 @@ testing::AssertionResult same_bytes(const std::string& got, const std::string& w
 // A toggle character may be a letter, even one that ends a two-letter key. The
 // closing toggle falls at and around the cuts of the fast decoder (slices of
 // 4096 bytes, read blocks), right after a letter that would make a key with it.
-TEST(FastPaths, LetterTogglesAtEveryEdge) {
-  for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
-    for (char t = 'A'; t <= 'z'; ++t) {
-      if (!is_ascii_letter(t)) continue;
-      const Settings dec = settings(ENC_TRA, ENC_WIN, v, std::string(1, t));
-      const Settings enc = settings(ENC_WIN, ENC_TRA, v, std::string(1, t));
-      // The letters before the toggle: every first letter of a key that the toggle
-      // ends, and one that begins no key.
-      std::string before = "d";
-      for (RuleList r = decrules[v]; *r; ++r)
-        if (std::strlen(*r) == 2 && (*r)[1] == t && (*r)[0] != t) before += (*r)[0];
-      const char fill = t == 'a' || t == 'A' ? 'b' : 'a';
-      const std::string tail = std::string("x") + t + "bc" + t + "zh";
-      for (std::size_t n : {4094, 4095, 4096, 8191}) {
-        for (char b : before) {
-          const std::string in = t + std::string(n, fill) + b + t + tail;
-          const std::string want = convert(dec, in, true);
-          for (std::size_t readsize : {SIZE_MAX, std::size_t{4097}, std::size_t{4096}, std::size_t{7}})
-            ASSERT_TRUE(same_bytes(convert(dec, in, false, readsize), want))
-                << "v" << v << " toggle " << t << " " << n << "×" << fill << " " << b << ", reads of " << readsize;
-        }
-        const std::string cyr = test::from_utf8("зйоЖжа мир", ENC_WIN);
-        const std::string in = std::string(n, cyr[0]) + "x" + cyr + t + cyr;
-        const std::string want = convert(enc, in, true);
-        for (std::size_t readsize : {SIZE_MAX, std::size_t{4097}})
-          ASSERT_TRUE(same_bytes(convert(enc, in, false, readsize), want)) << "v" << v << " toggle " << t << " " << n;
+class LetterToggles : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(FastPaths, LetterToggles, ::testing::Range(VERSION_MIN, VERSION_MAX + 1));
+TEST_P(LetterToggles, AtEveryEdge) {
+  const int v = GetParam();
+  for (char t = 'A'; t <= 'z'; ++t) {
+    if (!is_ascii_letter(t)) continue;
+    const Settings dec = settings(ENC_TRA, ENC_WIN, v, std::string(1, t));
+    const Settings enc = settings(ENC_WIN, ENC_TRA, v, std::string(1, t));
+    // The letters before the toggle: every first letter of a key that the toggle
+    // ends, and one that begins no key.
+    std::string before = "d";
+    for (RuleList r = decrules[v]; *r; ++r)
+      if (std::strlen(*r) == 2 && (*r)[1] == t && (*r)[0] != t) before += (*r)[0];
+    const char fill = t == 'a' || t == 'A' ? 'b' : 'a';
+    const std::string tail = std::string("x") + t + "bc" + t + "zh";
+    for (std::size_t n : {4094, 4095, 4096, 8191}) {
+      for (char b : before) {
+        const std::string in = t + std::string(n, fill) + b + t + tail;
+        const std::string want = convert(dec, in, true);
+        for (std::size_t readsize : {SIZE_MAX, std::size_t{4097}, std::size_t{4096}, std::size_t{7}})
+          ASSERT_TRUE(same_bytes(convert(dec, in, false, readsize), want))
+              << "v" << v << " toggle " << t << " " << n << "×" << fill << " " << b << ", reads of " << readsize;
       }
+      const std::string cyr = test::from_utf8("зйоЖжа мир", ENC_WIN);
+      const std::string in = std::string(n, cyr[0]) + "x" + cyr + t + cyr;
+      const std::string want = convert(enc, in, true);
+      for (std::size_t readsize : {SIZE_MAX, std::size_t{4097}})
+        ASSERT_TRUE(same_bytes(convert(enc, in, false, readsize), want)) << "v" << v << " toggle " << t << " " << n;
     }
+  }
 }
 
 }  // namespace

@@ -34,11 +34,22 @@ std::string convert(const Settings& s, const std::string& input, bool ref, std::
   // a converter starts afresh after finish.
   using Key = std::tuple<int, int, int, std::string>;
   static thread_local std::map<Key, std::unique_ptr<Converter>> converters;
+  static thread_local const Key* last_key = nullptr;
+  static thread_local Converter* last = nullptr;
   const int version = s.encinp == 0 ? s.verinp : s.verout;
-  auto& c = converters[Key{s.encinp, s.encout, version, s.toggle}];
-  if (!c)
-    c = std::make_unique<Converter>(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout),
-                                    Options{version, s.toggle});
+  const auto same = [&](const Key& k) {
+    return std::get<0>(k) == s.encinp && std::get<1>(k) == s.encout && std::get<2>(k) == version &&
+           std::get<3>(k) == s.toggle;
+  };
+  if (!last_key || !same(*last_key)) {
+    auto [at, fresh] = converters.try_emplace(Key{s.encinp, s.encout, version, s.toggle});
+    if (fresh)
+      at->second = std::make_unique<Converter>(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout),
+                                               Options{version, s.toggle});
+    last_key = &at->first;
+    last = at->second.get();
+  }
+  Converter* const c = last;
   std::string out;
   const std::size_t piece = std::min(readsize, STREAM_BLOCK);  // the program reads no more at once
   for (std::size_t at = 0; at < input.size(); at += piece) c->convert(std::string_view(input).substr(at, piece), out);
