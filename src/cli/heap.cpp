@@ -18,7 +18,8 @@ void* getmem(std::size_t n, OutStream& fout) {
   // operator new rather than malloc: one allocator for the whole run, which the
   // tests can make fail at any point.
   void* p = ::operator new(n, std::nothrow);
-  chknullp(p, fout);
+  // Only the null pointer goes in: GCC would take the fresh block for read there.
+  if (!p) chknullp(nullptr, fout);
   return p;
 }
 
