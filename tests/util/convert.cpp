@@ -14,7 +14,10 @@
 
 namespace murtav::test {
 
-std::string convert(const Settings& s, const std::string& input, bool ref, std::size_t readsize) {
+std::string convert(const Settings& given, const std::string& input, bool ref, std::size_t readsize) {
+  // As the program and the library read it: a toggle of blanks is none.
+  Settings s = given;
+  if (s.toggle.find_first_not_of(' ') == std::string::npos) s.toggle.clear();
   if (ref) {
     reference::MemSource src(input, readsize);
     reference::StringWriter sink;

@@ -9,9 +9,9 @@
 namespace murtav::test {
 
 // Converts input in-process for s: through the library's converter, as the
-// program does, or through the reference engines, which take s as it is (a
-// toggle of blanks is a blank, where the converter and the program read it as
-// none). readsize: the most a single read delivers, to put block edges anywhere.
+// program does, or through the reference engines. Both read a toggle of blanks
+// as none, as the program does. readsize: the most a single read delivers, to
+// put block edges anywhere.
 std::string convert(const Settings& s, const std::string& input, bool reference = false,
                     std::size_t readsize = SIZE_MAX);
 
