@@ -45,6 +45,8 @@ std::string convert(const Settings& given, const std::string& input, bool ref, s
            std::get<3>(k) == s.toggle;
   };
   if (!last_key || !same(*last_key)) {
+    // Fuzzers make a new toggle text at every turn: keep the cache small.
+    if (converters.size() >= 64) converters.clear();
     auto [at, fresh] = converters.try_emplace(Key{s.encinp, s.encout, version, s.toggle});
     if (fresh)
       at->second = std::make_unique<Converter>(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout),
