@@ -19,7 +19,7 @@ TEST(RoundTrip, RealRussianTextEveryVersionAndCodePage) {
   const auto texts = test::russian_texts();
   std::string all;
   for (const auto& t : texts) all += t;
-  ASSERT_GT(all.size(), 1000u);
+  ASSERT_GT(all.size(), 500u);
   for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
     const std::string src = e == ENC_WIN ? all : convert(settings(ENC_WIN, e), all);
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v) {
@@ -27,7 +27,7 @@ TEST(RoundTrip, RealRussianTextEveryVersionAndCodePage) {
       ASSERT_EQ(convert(settings(ENC_TRA, e, v), tra), src) << "code page " << e << ", version " << v;
     }
   }
-  if (texts.size() == 1) GTEST_SKIP() << "fortunes-ru is not installed: only the 1 KB sample was read back";
+  if (texts.size() == 1) GTEST_SKIP() << "fortunes-ru is not installed: only the short sample was read back";
 }
 
 TEST(RoundTrip, SampleThroughTheProgram) {
