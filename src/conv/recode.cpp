@@ -19,8 +19,15 @@ void map_scalar(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, s
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define MURTAV_HAVE_AVX2 1
-// Bytes below 0x80 are never letters and stay. For the others the high nibble
-// picks one of eight 16-byte rows of the map and the low nibble indexes it.
+// Bytes below 0x80 are never letters and stay. For the others the low nibble
+// indexes all eight 16-byte rows of the map's upper half at once, and bits 4, 5
+// and 6, each shifted up to the sign bit that blendv reads, pick the row in a
+// tree of three levels: no compare per row.
+// Row k or k + 1, by bit 4.
+__attribute__((target("avx2"))) inline __m256i pick(const __m256i* rows, int k, __m256i lo, __m256i bit4) {
+  return _mm256_blendv_epi8(_mm256_shuffle_epi8(rows[k], lo), _mm256_shuffle_epi8(rows[k + 1], lo), bit4);
+}
+
 __attribute__((target("avx2"))) void map_avx2(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out,
                                               std::size_t n) {
   __m256i rows[8];
@@ -33,11 +40,10 @@ __attribute__((target("avx2"))) void map_avx2(const ByteMap& map, const std::uin
     __m256i r = v;
     if (_mm256_movemask_epi8(v) != 0) {
       const __m256i lo = _mm256_and_si256(v, low);
-      const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), low);
-      for (int k = 0; k < 8; ++k) {
-        const __m256i hit = _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(8 + k)));
-        r = _mm256_blendv_epi8(r, _mm256_shuffle_epi8(rows[k], lo), hit);
-      }
+      const __m256i bit4 = _mm256_slli_epi16(v, 3), bit5 = _mm256_slli_epi16(v, 2), bit6 = _mm256_add_epi8(v, v);
+      const __m256i lower = _mm256_blendv_epi8(pick(rows, 0, lo, bit4), pick(rows, 2, lo, bit4), bit5);
+      const __m256i upper = _mm256_blendv_epi8(pick(rows, 4, lo, bit4), pick(rows, 6, lo, bit4), bit5);
+      r = _mm256_blendv_epi8(v, _mm256_blendv_epi8(lower, upper, bit6), v);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
   }
@@ -45,6 +51,10 @@ __attribute__((target("avx2"))) void map_avx2(const ByteMap& map, const std::uin
 }
 
 // The same, 16 bytes at a time, for processors without AVX2.
+__attribute__((target("ssse3,sse4.1"))) inline __m128i pick(const __m128i* rows, int k, __m128i lo, __m128i bit4) {
+  return _mm_blendv_epi8(_mm_shuffle_epi8(rows[k], lo), _mm_shuffle_epi8(rows[k + 1], lo), bit4);
+}
+
 __attribute__((target("ssse3,sse4.1"))) void map_ssse3(const ByteMap& map, const std::uint8_t* in,
                                                        std::uint8_t* out, std::size_t n) {
   __m128i rows[8];
@@ -56,11 +66,10 @@ __attribute__((target("ssse3,sse4.1"))) void map_ssse3(const ByteMap& map, const
     __m128i r = v;
     if (_mm_movemask_epi8(v) != 0) {
       const __m128i lo = _mm_and_si128(v, low);
-      const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low);
-      for (int k = 0; k < 8; ++k) {
-        const __m128i hit = _mm_cmpeq_epi8(hi, _mm_set1_epi8(static_cast<char>(8 + k)));
-        r = _mm_blendv_epi8(r, _mm_shuffle_epi8(rows[k], lo), hit);
-      }
+      const __m128i bit4 = _mm_slli_epi16(v, 3), bit5 = _mm_slli_epi16(v, 2), bit6 = _mm_add_epi8(v, v);
+      const __m128i lower = _mm_blendv_epi8(pick(rows, 0, lo, bit4), pick(rows, 2, lo, bit4), bit5);
+      const __m128i upper = _mm_blendv_epi8(pick(rows, 4, lo, bit4), pick(rows, 6, lo, bit4), bit5);
+      r = _mm_blendv_epi8(v, _mm_blendv_epi8(lower, upper, bit6), v);
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
   }
