@@ -12,8 +12,9 @@ build=$(cd "$build" && pwd)
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 flags() { (cd "$src" && dpkg-buildflags --get "$1"); }
 # dpkg-buildflags maps the source folder's path away; the build folder's too, so
-# that two builds in different folders give the same packages.
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+# that two builds in different folders give the same packages. The program uses
+# the system's shared C++ runtime, so that its security updates reach it.
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DMURTAV_STATIC_RUNTIME=OFF \
   -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS) -ffile-prefix-map=$build=." \
   -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(flags LDFLAGS)" "$@" > /dev/null
 cmake --build "$build" -j"$(nproc)" > /dev/null
