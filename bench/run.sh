@@ -38,6 +38,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
+# Which source this is, taken before this run rewrites its own results.
+rev=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+[ -z "$(git status --porcelain --untracked-files=no -- . ':!bench/results.md' ':!bench/throughput.svg' 2>/dev/null)" ] ||
+  rev="$rev with changes"
+
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMURTAV_TESTS=OFF >/dev/null
 cmake --build build-bench -j4 >/dev/null
 m=$PWD/build-bench/murtav
@@ -261,7 +266,7 @@ cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 {
   echo "# Benchmark results"
   echo
-  echo "murtav $(git describe --always --dirty 2>/dev/null || echo '?'), $(date -u '+%Y-%m-%d %H:%M UTC'),"
+  echo "murtav $rev, $(date -u '+%Y-%m-%d %H:%M UTC'),"
   echo "on ${cpu:-an unknown CPU} ($(nproc) cores, Linux $(uname -r)), by \`bench/run.sh $size_mb $runs\`."
   echo
   cat "$out/table.md"
