@@ -148,10 +148,10 @@ job a-wt     "murtav w t"                  "$ac" "$ascii"          a-cat    -
 job at-cat   "cat"                         "$at" "$ascii.tra"      at-cat   -
 job at-tw    "murtav t w"                  "$at" "$ascii.tra"      at-cat   -
 streams=("${ids[@]}")
-job s-cat    "cat < /dev/null"             "empty"  /dev/null      s-cat    -
-job s-wt     "murtav w t < /dev/null"      "empty"  /dev/null      s-cat    1.3
-job s-tw     "murtav t w < /dev/null"      "empty"  /dev/null      s-cat    -
-job s-wk     "murtav w k < /dev/null"      "empty"  /dev/null      s-cat    -
+job s-cat    "cat < /dev/null"             "empty, CPU time"  /dev/null      s-cat    -
+job s-wt     "murtav w t < /dev/null"      "empty, CPU time"  /dev/null      s-cat    1.3
+job s-tw     "murtav t w < /dev/null"      "empty, CPU time"  /dev/null      s-cat    -
+job s-wk     "murtav w k < /dev/null"      "empty, CPU time"  /dev/null      s-cat    -
 starts=(s-cat s-wt s-tw s-wk)
 
 run() {  # id; stdin and stdout are the caller's
