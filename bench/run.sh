@@ -38,9 +38,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
-# Which source this is, taken before this run rewrites its own results.
+# Which source was built and timed; taken before this run rewrites its own results.
 rev=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
-[ -z "$(git status --porcelain --untracked-files=no -- . ':!bench/results.md' ':!bench/throughput.svg' 2>/dev/null)" ] ||
+[ -z "$(git status --porcelain --untracked-files=no -- src include cmake CMakeLists.txt bench ':!bench/results.md' ':!bench/throughput.svg' 2>/dev/null)" ] ||
   rev="$rev with changes"
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMURTAV_TESTS=OFF >/dev/null
