@@ -2,7 +2,9 @@
 #include <cstring>
 
 #include "conv/engine.hpp"
+#include "conv/kernels.hpp"
 #include "conv/pairs.hpp"
+#include "conv/stretch.hpp"
 #include "tables/codetab.hpp"
 
 namespace murtav {
@@ -23,7 +25,10 @@ class Decoder final : public Engine {
   void block(const std::uint8_t* p, std::size_t n) override {
     if (n == 0) return;
     // Made on the first input, so that a run over nothing pays nothing for it.
-    if (!pairs_) pairs_ = decode_pairs(version_, encout_);
+    if (!pairs_) {
+      pairs_ = decode_pairs(version_, encout_);
+      vec_ = make_stretch_tables(version_, encout_);
+    }
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (waiting_ >= 0) {
@@ -33,7 +38,14 @@ class Decoder final : public Engine {
       taken_by_key_ = (e & DEC_TWO) != 0;
       waiting_ = -1;
     }
-    while (q < end) q = in_stretch_ ? stretch_slice(q, end) : copy_latin(q, end);
+    const Isa k = isa();
+    while (q < end) {
+      if (k != Isa::scalar && end - q > 16) {
+        q = vector_run(k, q, end);
+        continue;
+      }
+      q = in_stretch_ ? stretch_slice(q, end) : copy_latin(q, end);
+    }
   }
 
   void end() override {
@@ -45,6 +57,21 @@ class Decoder final : public Engine {
 
  private:
   static constexpr std::size_t SLICE = 4096;
+  static constexpr std::size_t RUN = 16384;
+
+  // Up to RUN bytes through a vector kernel, Latin text and stretches alike;
+  // the last few bytes of a block are left to the code below.
+  const std::uint8_t* vector_run(Isa k, const std::uint8_t* q, const std::uint8_t* end) {
+    const std::size_t run = std::min(static_cast<std::size_t>(end - q), RUN);
+    std::uint8_t* o = out_.reserve(run + DECODE_SLACK);
+    std::uint8_t* const o0 = o;
+    DecodeState state{in_stretch_, taken_by_key_};
+    q = decode_kernel(k, vec_, toggle_, q, q + run, end, o, state);
+    out_.commit(static_cast<std::size_t>(o - o0));
+    in_stretch_ = state.in_stretch;
+    taken_by_key_ = state.taken != 0;
+    return q;
+  }
 
   // Latin text up to the next toggle character, which is dropped.
   const std::uint8_t* copy_latin(const std::uint8_t* q, const std::uint8_t* end) {
@@ -103,6 +130,7 @@ class Decoder final : public Engine {
 
   const int version_, encout_;
   const std::uint16_t* pairs_ = nullptr;
+  StretchTables vec_{};
   const std::uint8_t toggle_;
   OutStream& out_;
   bool in_stretch_ = false;
