@@ -78,10 +78,10 @@ constexpr FastRules make_fast(const Texts& texts, int n) {
 // ignore case, so the tables are indexed by the letter with bit 5 set, less
 // 0x60. A pair is a two-byte key when a pattern bit of its first byte (the
 // pattern is the set of second bytes that letter takes) is set in its second
-// byte; the key's id is the first byte's base plus the second byte's offset.
+// byte; the key's id is the first byte's base XOR the second byte's offset.
 // The key gives a capital unless both its bytes are small.
 struct VecRules {
-  std::array<std::uint8_t, 32> first{};   // pattern bit << 4 | base
+  std::array<std::uint8_t, 32> first{};   // pattern bit << 4 | base (bit 7 never set)
   std::array<std::uint8_t, 32> second{};  // bits of the patterns that take it << 4 | offset
   std::array<std::uint8_t, 16> pair_small{}, pair_capital{};  // letter numbers by key id
   std::array<std::uint8_t, 64> single{};  // of each byte 0x40..0x7F, its one-byte key's letter number, or 0
@@ -110,7 +110,7 @@ constexpr VecRules make_vec(const FastRules& f) {
     int p = 0;
     while (p < npatterns && patterns[p] != takes[x]) ++p;
     if (p == npatterns) {
-      if (npatterns == 4) throw "more than four patterns of second letters";
+      if (npatterns == 3) throw "more than three patterns of second letters";
       patterns[npatterns++] = takes[x];
     }
     r.first[x] = static_cast<std::uint8_t>(1u << (4 + p));
@@ -125,6 +125,7 @@ constexpr VecRules make_vec(const FastRules& f) {
   for (int y = 0; y < 32; ++y) {
     if (!uses[y]) continue;
     for (int z = 0; z < 32; ++z) off[y] += uses[z] > uses[y] || (uses[z] == uses[y] && z < y);
+    if (off[y] >= 16) throw "more than sixteen second letters";
   }
   std::uint32_t used = 0;
   for (int width = 26; width > 0; --width)
@@ -132,12 +133,10 @@ constexpr VecRules make_vec(const FastRules& f) {
       if (std::popcount(takes[x]) != width) continue;
       int base = 0;
       for (;; ++base) {
+        if (base == 16) throw "more than sixteen key ids";
         std::uint32_t ids = 0;
         for (int y = 0; y < 32; ++y)
-          if (takes[x] >> y & 1) {
-            if (base + off[y] >= 16) throw "more than sixteen key ids";
-            ids |= 1u << (base + off[y]);
-          }
+          if (takes[x] >> y & 1) ids |= 1u << (base ^ off[y]);
         if (!(ids & used)) {
           used |= ids;
           break;
@@ -146,7 +145,7 @@ constexpr VecRules make_vec(const FastRules& f) {
       r.first[x] = static_cast<std::uint8_t>(r.first[x] | base);
       for (int y = 0; y < 32; ++y) {
         if (!(takes[x] >> y & 1)) continue;
-        const int id = base + off[y], c = 0x60 + x, d = 0x60 + y;
+        const int id = base ^ off[y], c = 0x60 + x, d = 0x60 + y;
         const Hit &small = cell(c, d), &cap = cell(c - 0x20, d);
         if (small.vlen != 1 || cap.vlen != 1 || cell(c, d - 0x20).val[0] != cap.val[0] ||
             cell(c - 0x20, d - 0x20).val[0] != cap.val[0])
