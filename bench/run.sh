@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times murtav against cat, tr, iconv and uconv on one corpus of real Russian
-# text, in one run on this machine, and prints medians, throughput and ratios.
+# text, in one run on this machine, and prints medians, throughput and ratios;
+# and the reading back of a second corpus, whose stretches are short.
 # Usage: bench/run.sh [MEGABYTES] [RUNS]      (defaults: 60 and 7)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,7 @@ mkdir -p "$out"
 
 missing=()
 [ -d /usr/share/games/fortunes/ru ] || missing+=(fortunes-ru)
+[ -d /usr/share/man/ru ] || missing+=(manpages-ru)
 command -v uconv >/dev/null || missing+=(icu-devtools)
 [ -x /usr/bin/time ] || missing+=(time)
 command -v bc >/dev/null || missing+=(bc)
@@ -30,6 +32,17 @@ if [ ! -s "$out/corpus.win" ] || [ "$(stat -c %s "$out/corpus.win")" -lt $((size
   iconv -f CP1251 -t UTF-8 < "$out/corpus.win" > "$out/corpus.u8"
 fi
 "$m" w t < "$out/corpus.win" > "$out/corpus.tra"
+# The Russian manual pages, half the size: their markup breaks the Cyrillic text
+# every few dozen bytes. They hold every printable ASCII byte, so the toggle is
+# a control byte that they lack.
+man_toggle=$(printf '\001')
+if [ ! -s "$out/man.win" ] || [ "$(stat -c %s "$out/man.win")" -lt $((size_mb * 500000)) ]; then
+  for f in /usr/share/man/ru/man*/*.gz; do zcat "$f"; done | iconv -c -f UTF-8 -t CP1251 > "$out/man-one.win"
+  : > "$out/man.win"
+  while [ "$(stat -c %s "$out/man.win")" -lt $((size_mb * 500000)) ]; do cat "$out/man-one.win" >> "$out/man.win"; done
+fi
+if grep -q "$man_toggle" "$out/man.win"; then echo "the manual pages hold the toggle byte 01"; exit 1; fi
+"$m" w t "$man_toggle" < "$out/man.win" > "$out/man.tra"
 alphabet='абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ'
 map_w=$(printf '%s' "$alphabet" | iconv -t CP1251)
 map_k=$(printf '%s' "$alphabet" | iconv -t KOI8-R)
@@ -57,11 +70,14 @@ t[uconv]=$(median "$out/corpus.u8" uconv -x Russian-Latin/BGN)
 t[wk]=$(median "$out/corpus.win" "$m" w k)
 t[wt]=$(median "$out/corpus.win" "$m" w t)
 t[tw]=$(median "$out/corpus.tra" "$m" t w)
+t[catman]=$(median "$out/man.tra" cat)
+t[twman]=$(median "$out/man.tra" "$m" t w "$man_toggle")
 
 # Identical output to the reference engines is checked by the test suite; here the
 # recoding is checked against tr with the same map, and the transliteration both ways.
 "$m" w k < "$out/corpus.win" | cmp -s - <(tr "$map_w" "$map_k" < "$out/corpus.win") || echo "w k differs from tr"
 "$m" t w < "$out/corpus.tra" | cmp -s - "$out/corpus.win" || echo "t w does not give the corpus back"
+"$m" t w "$man_toggle" < "$out/man.tra" | cmp -s - "$out/man.win" || echo "t w does not give the manual pages back"
 
 mb=$(echo "$(stat -c %s "$out/corpus.win") / 1000000" | bc -l)
 row() {  # name, key
@@ -78,6 +94,11 @@ row "uconv -x Russian-Latin/BGN (UTF-8)" uconv
 row "murtav w k" wk
 row "murtav w t" wt
 row "murtav t w" tw
+mbman=$(echo "$(stat -c %s "$out/man.win") / 1000000" | bc -l)
+printf 'manual pages: %.1f MB of CP1251, %s toggles\n' "$mbman" "$(tr -cd "$man_toggle" < "$out/man.tra" | wc -c)"
+printf '%-34s %8.3f s %8.0f MB/s\n' "cat" "${t[catman]}" "$(echo "$mbman / ${t[catman]}" | bc -l)"
+printf '%-34s %8.3f s %8.0f MB/s   %5.2f x cat\n' "murtav t w" "${t[twman]}" "$(echo "$mbman / ${t[twman]}" | bc -l)" \
+  "$(echo "${t[twman]} / ${t[catman]}" | bc -l)"
 printf 'murtav w t vs uconv: %.0f x faster\n' "$(echo "${t[uconv]} / ${t[wt]}" | bc -l)"
 for args in "w k" "w t"; do
   # shellcheck disable=SC2086
