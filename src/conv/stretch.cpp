@@ -87,6 +87,25 @@ inline const std::uint8_t* last_window(const std::uint8_t* q, const std::uint8_t
   return end - q > w ? std::min(stop, end - w) : q;
 }
 
+// Byte i all ones where bit i of m is set.
+MURTAV_SSE inline __m128i spread128(unsigned m) {
+  const __m128i bytes = _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(m)), _mm_set_epi64x(0x0101010101010101, 0));
+  const __m128i bits = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201));
+  return _mm_cmpeq_epi8(_mm_and_si128(bytes, bits), bits);
+}
+
+// Which bytes of a window are inside a stretch, from the toggle characters
+// among them and whether the window begins inside one (in: all bits or none);
+// in becomes the same for the next window.
+template <typename Mask>
+inline Mask inside_stretch(Mask toggles, Mask& in) {
+  Mask parity = toggles;  // of the toggle characters up to each byte
+  for (unsigned k = 1; k < 8 * sizeof(Mask); k *= 2) parity ^= static_cast<Mask>(parity << k);
+  const Mask inside = in ^ parity ^ toggles;
+  in ^= static_cast<Mask>(0 - (parity >> (8 * sizeof(Mask) - 1)));
+  return inside;
+}
+
 MURTAV_SSE const std::uint8_t* run_ssse3(const StretchTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                          const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& out,
                                          DecodeState& state) {
@@ -97,30 +116,20 @@ MURTAV_SSE const std::uint8_t* run_ssse3(const StretchTables& t, std::uint8_t to
   const __m128i tog = _mm_set1_epi8(static_cast<char>(toggle));
   const std::uint8_t* const last = last_window(q, stop, end, 16);
   std::uint8_t* o = out;
-  bool in = state.in_stretch;
+  std::uint16_t in = state.in_stretch ? 0xFFFF : 0;
   unsigned carry = static_cast<unsigned>(state.taken);
   while (q < last) {
-    if (!in) {  // Latin text, copied up to the toggle character
-      const __m128i v = load128(q);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-      const auto at = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tog)));
-      if (!at) {
-        o += 16;
-        q += 16;
-        continue;
-      }
-      const unsigned k = static_cast<unsigned>(__builtin_ctz(at));
-      o += k;
-      q += k + 1;
-      in = true;
-      carry = 0;
+    const __m128i b0 = load128(q);
+    const auto toggles = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, tog)));
+    if (!(toggles | in)) {  // Latin text
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), b0);
+      o += 16;
+      q += 16;
       continue;
     }
-    const __m128i b0 = load128(q), b1 = load128(q + 1);
-    // The stretch ends before the first toggle character, and no key reaches over it.
-    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, tog)));
-    const unsigned n = ends ? static_cast<unsigned>(__builtin_ctz(ends)) : 16;
+    const __m128i b1 = load128(q + 1);
     const Rows128 r0 = rows128(b0), r1 = rows128(b1);
+    // No key reaches over a toggle character.
     const __m128i f = look(first, r0), s = _mm_andnot_si128(_mm_cmpeq_epi8(b1, tog), look(second, r1));
     const __m128i key = _mm_cmpgt_epi8(_mm_and_si128(f, s), _mm_set1_epi8(0x0F));
     const __m128i id = _mm_xor_si128(f, s);
@@ -129,22 +138,21 @@ MURTAV_SSE const std::uint8_t* run_ssse3(const StretchTables& t, std::uint8_t to
                                          _mm_slli_epi16(_mm_and_si128(b0, b1), 2));
     const __m128i single =
         _mm_xor_si128(b0, _mm_blendv_epi8(look(capital, r0), look(small, r0), _mm_slli_epi16(b0, 2)));
-    const auto keys = static_cast<unsigned>(_mm_movemask_epi8(key));
-    const unsigned drop = keys << 1 | carry;
-    // Bytes from the toggle character on are stored, not counted.
-    squeeze16(_mm_blendv_epi8(single, pair, key), drop, o);
-    o += n - static_cast<unsigned>(_mm_popcnt_u32(drop & ((1u << n) - 1)));
-    if (ends) {
-      q += n + 1;
-      in = false;
-      carry = 0;
-    } else {
-      q += 16;
-      carry = keys >> 15;
+    __m128i r = _mm_blendv_epi8(single, pair, key);
+    auto keys = static_cast<unsigned>(_mm_movemask_epi8(key));
+    if (toggles) {
+      const unsigned inside = inside_stretch(toggles, in);
+      r = _mm_blendv_epi8(b0, r, spread128(inside));
+      keys &= inside & ~unsigned{toggles};
     }
+    const unsigned drop = keys << 1 | carry | toggles;
+    squeeze16(r, drop, o);
+    o += 16 - static_cast<unsigned>(_mm_popcnt_u32(drop & 0xFFFF));
+    q += 16;
+    carry = keys >> 15;
   }
   out = o;
-  state.in_stretch = in;
+  state.in_stretch = in != 0;
   state.taken = carry;
   return q;
 }
@@ -164,6 +172,15 @@ MURTAV_AVX2 inline __m256i look(Rows256 table, Rows256 r) {
   return _mm256_or_si256(_mm256_shuffle_epi8(table.six, r.six), _mm256_shuffle_epi8(table.seven, r.seven));
 }
 
+// Byte i all ones where bit i of m is set.
+MURTAV_AVX2 inline __m256i spread256(std::uint32_t m) {
+  const __m256i bytes = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(m)),
+                                            _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202,
+                                                               0x0303030303030303));
+  const __m256i bits = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
+  return _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bits), bits);
+}
+
 // The same, 32 bytes at a time.
 MURTAV_AVX2 const std::uint8_t* run_avx2(const StretchTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                          const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& out,
@@ -175,29 +192,18 @@ MURTAV_AVX2 const std::uint8_t* run_avx2(const StretchTables& t, std::uint8_t to
   const __m256i tog = _mm256_set1_epi8(static_cast<char>(toggle));
   const std::uint8_t* const last = last_window(q, stop, end, 32);
   std::uint8_t* o = out;
-  bool in = state.in_stretch;
+  std::uint32_t in = state.in_stretch ? ~0u : 0;
   std::uint32_t carry = static_cast<std::uint32_t>(state.taken);
   while (q < last) {
-    if (!in) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), v);
-      const auto at = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, tog)));
-      if (!at) {
-        o += 32;
-        q += 32;
-        continue;
-      }
-      const unsigned k = static_cast<unsigned>(__builtin_ctz(at));
-      o += k;
-      q += k + 1;
-      in = true;
-      carry = 0;
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    const auto toggles = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, tog)));
+    if (!(toggles | in)) {  // Latin text
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), b0);
+      o += 32;
+      q += 32;
       continue;
     }
-    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
     const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
-    const auto ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, tog)));
-    const unsigned n = ends ? static_cast<unsigned>(__builtin_ctz(ends)) : 32;
     const Rows256 r0 = rows256(b0), r1 = rows256(b1);
     const __m256i f = look(first, r0), s = _mm256_andnot_si256(_mm256_cmpeq_epi8(b1, tog), look(second, r1));
     const __m256i key = _mm256_cmpgt_epi8(_mm256_and_si256(f, s), _mm256_set1_epi8(0x0F));
@@ -206,23 +212,21 @@ MURTAV_AVX2 const std::uint8_t* run_avx2(const StretchTables& t, std::uint8_t to
                                             _mm256_slli_epi16(_mm256_and_si256(b0, b1), 2));
     const __m256i single =
         _mm256_xor_si256(b0, _mm256_blendv_epi8(look(capital, r0), look(small, r0), _mm256_slli_epi16(b0, 2)));
-    const __m256i r = _mm256_blendv_epi8(single, pair, key);
-    const auto keys = static_cast<std::uint32_t>(_mm256_movemask_epi8(key));
-    const std::uint32_t drop = keys << 1 | carry;
-    squeeze16(_mm256_extracti128_si256(r, 1), drop >> 16, squeeze16(_mm256_castsi256_si128(r), drop, o));
-    if (ends) {
-      o += n - static_cast<unsigned>(_mm_popcnt_u32(drop & ((1u << n) - 1)));
-      q += n + 1;
-      in = false;
-      carry = 0;
-    } else {
-      o += 32 - static_cast<unsigned>(_mm_popcnt_u32(drop));
-      q += 32;
-      carry = keys >> 31;
+    __m256i r = _mm256_blendv_epi8(single, pair, key);
+    auto keys = static_cast<std::uint32_t>(_mm256_movemask_epi8(key));
+    if (toggles) {
+      const std::uint32_t inside = inside_stretch(toggles, in);
+      r = _mm256_blendv_epi8(b0, r, spread256(inside));
+      keys &= inside & ~toggles;
     }
+    const std::uint32_t drop = keys << 1 | carry | toggles;
+    squeeze16(_mm256_extracti128_si256(r, 1), drop >> 16, squeeze16(_mm256_castsi256_si128(r), drop, o));
+    o += 32 - static_cast<unsigned>(_mm_popcnt_u32(drop));
+    q += 32;
+    carry = keys >> 31;
   }
   out = o;
-  state.in_stretch = in;
+  state.in_stretch = in != 0;
   state.taken = carry;
   return q;
 }
