@@ -4,7 +4,7 @@
 #include "conv/engine.hpp"
 #include "conv/kernels.hpp"
 #include "conv/pairs.hpp"
-#include "conv/stretch.hpp"
+#include "conv/decode_kernel.hpp"
 #include "tables/codetab.hpp"
 
 namespace murtav {
@@ -27,7 +27,7 @@ class Decoder final : public Engine {
     // Made on the first input, so that a run over nothing pays nothing for it.
     if (!pairs_) {
       pairs_ = decode_pairs(version_, encout_);
-      vec_ = make_stretch_tables(version_, encout_);
+      vec_ = make_decode_tables(version_, encout_);
     }
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
@@ -41,8 +41,11 @@ class Decoder final : public Engine {
     const Isa k = isa();
     while (q < end) {
       if (k != Isa::scalar && end - q > 16) {
-        q = vector_run(k, q, end);
-        continue;
+        const std::uint8_t* const r = vector_run(k, q, end);
+        if (r != q) {
+          q = r;
+          continue;
+        }
       }
       q = in_stretch_ ? stretch_slice(q, end) : copy_latin(q, end);
     }
@@ -130,7 +133,7 @@ class Decoder final : public Engine {
 
   const int version_, encout_;
   const std::uint16_t* pairs_ = nullptr;
-  StretchTables vec_{};
+  DecodeTables vec_{};
   const std::uint8_t toggle_;
   OutStream& out_;
   bool in_stretch_ = false;

@@ -1,4 +1,4 @@
-#include "conv/stretch.hpp"
+#include "conv/decode_kernel.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,16 +8,16 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#define MURTAV_STRETCH_SIMD 1
+#define MURTAV_DECODE_SIMD 1
 #endif
 
 namespace murtav {
 
-StretchTables make_stretch_tables(int version, int encout) {
+DecodeTables make_decode_tables(int version, int encout) {
   const VecRules& r = *vecdec[select_version(version)];
   const std::uint8_t* tab = codetab[encout];
   auto page = [&](std::uint8_t letter, int b) { return letter ? static_cast<std::uint8_t>(tab[letter - 1] ^ b) : 0; };
-  StretchTables t{};
+  DecodeTables t{};
   for (int i = 0; i < 32; ++i) {
     t.first[i] = r.first[i];
     t.second[i] = r.second[i];
@@ -31,7 +31,7 @@ StretchTables make_stretch_tables(int version, int encout) {
   return t;
 }
 
-#ifdef MURTAV_STRETCH_SIMD
+#ifdef MURTAV_DECODE_SIMD
 namespace {
 
 // For each mask of the bytes of a group of 8 that are dropped, the shuffle that
@@ -106,7 +106,7 @@ inline Mask inside_stretch(Mask toggles, Mask& in) {
   return inside;
 }
 
-MURTAV_SSE const std::uint8_t* run_ssse3(const StretchTables& t, std::uint8_t toggle, const std::uint8_t* q,
+MURTAV_SSE const std::uint8_t* run_ssse3(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                          const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& out,
                                          DecodeState& state) {
   const Rows128 first{load128(t.first), load128(t.first + 16)}, second{load128(t.second), load128(t.second + 16)};
@@ -182,7 +182,7 @@ MURTAV_AVX2 inline __m256i spread256(std::uint32_t m) {
 }
 
 // The same, 32 bytes at a time.
-MURTAV_AVX2 const std::uint8_t* run_avx2(const StretchTables& t, std::uint8_t toggle, const std::uint8_t* q,
+MURTAV_AVX2 const std::uint8_t* run_avx2(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                          const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& out,
                                          DecodeState& state) {
   const Rows256 first = both_lanes(t.first), second = both_lanes(t.second);
@@ -234,10 +234,10 @@ MURTAV_AVX2 const std::uint8_t* run_avx2(const StretchTables& t, std::uint8_t to
 }  // namespace
 #endif
 
-const std::uint8_t* decode_kernel(Isa k, const StretchTables& t, std::uint8_t toggle, const std::uint8_t* q,
+const std::uint8_t* decode_kernel(Isa k, const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                   const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
                                   DecodeState& state) {
-#ifdef MURTAV_STRETCH_SIMD
+#ifdef MURTAV_DECODE_SIMD
   if (k >= Isa::avx2) q = run_avx2(t, toggle, q, stop, end, o, state);
   if (k >= Isa::ssse3) q = run_ssse3(t, toggle, q, stop, end, o, state);
 #else
