@@ -336,7 +336,7 @@ TEST_P(DecodeKernels, EveryPairAtEveryPlaceOfTheWindow) {
               in += static_cast<char>(b);
               if (b == static_cast<unsigned char>(toggle[0])) in += toggle;
             }
-            in += "d";
+            in += std::string(40, 'd');  // so that the last pair is not in the part left to the scalar code
             const Settings s = settings(ENC_TRA, e, v, toggle);
             ASSERT_TRUE(same_bytes(convert(s, in), convert(s, in, true)))
                 << "kernel " << static_cast<int>(k) << " toggle " << toggle << " page " << e << " byte " << a;
