@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "conv/kernels.hpp"
+#include "conv/pairs.hpp"
 
 namespace murtav {
 
@@ -21,6 +22,15 @@ struct DecodeTables {
 };
 
 DecodeTables make_decode_tables(int version, int encout);
+
+// What the pair table (decode_pairs) gives for b0 followed by b1, read from
+// the kernels' tables, for the scalar code beside a vector kernel.
+inline unsigned decode_pair(const DecodeTables& t, unsigned b0, unsigned b1) {
+  const unsigned c0 = (b0 | 0x20) - 0x60, c1 = (b1 | 0x20) - 0x60;  // letters 0..31, and then all else
+  const unsigned f = c0 < 32 ? t.first[c0] : 0, s = c1 < 32 ? t.second[c1] : 0;
+  if ((f & s) > 0x0F) return (b0 & b1 & 0x20 ? t.pair_small : t.pair_capital)[(f ^ s) & 0x0F] | DEC_TWO;
+  return c0 < 32 ? b0 ^ (b0 & 0x20 ? t.single_small : t.single_capital)[c0] : b0;
+}
 
 // Where a decoder is: in Latin text or in a stretch, and then whether the next
 // byte was taken by the key before it.
