@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "conv/decode_kernel.hpp"
 #include "conv/pairs.hpp"
 #include "reference/chunk.hpp"
 #include "tables/codetab.hpp"
@@ -107,6 +108,19 @@ TEST(FastPaths, PairTablesAgreeWithTheListWalk) {
       r.cv.ch.currules = encrules[v];
       for (const auto& c : enc_chunks)
         ASSERT_EQ(encode_by_pairs(E, bytes_of(c)), r.rewrite(c, BUF_ENCODE)) << v << " " << e;
+    }
+}
+
+// The kernels' tables, read one pair at a time, give what the pair table gives
+// on every pair of bytes.
+TEST(FastPaths, KernelTablesAgreeWithThePairTable) {
+  for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const DecodeTables t = make_decode_tables(v, e);
+      const std::uint16_t* G = decode_pairs(v, e);
+      for (unsigned b0 = 0; b0 < 256; ++b0)
+        for (unsigned b1 = 0; b1 < 256; ++b1)
+          ASSERT_EQ(decode_pair(t, b0, b1), G[b0 | b1 << 8]) << "v" << v << " page " << e << ": " << b0 << " " << b1;
     }
 }
 
