@@ -160,10 +160,8 @@ constexpr VecRules make_vec(const FastRules& f) {
   for (int a = 0x40; a < 0x80; ++a) {
     const Hit& alone = f.two[f.idx[a]][0];
     if (alone.klen == 1 && alone.vlen != 1) throw "a one-byte key of more than one letter";
-    for (int b = 0; b < 256; ++b) {
-      const Hit& h = cell(a, b);
+    for (const Hit& h : f.two[f.idx[a]])
       if (h.klen != 2 && (h.klen != alone.klen || h.val[0] != alone.val[0])) throw "a rewrite that depends on the next byte";
-    }
     if (alone.klen == 1) r.single[a - 0x40] = alone.val[0];
   }
   return r;
