@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -381,9 +382,13 @@ TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
         const unsigned r = rng();
         c = r % toggle_odds == 0 ? t : r % 16 == 1 ? static_cast<char>(r >> 8) : letters[(r >> 8) % letters.size()];
       }
-      if (edgy)  // a stretch from the start to an edge, a key there and the toggle character right after it
-        for (std::size_t i = 0; i < in.size(); ++i)
-          in[i] = i == 0 || i + 2 == in.size() ? t : i + 4 == in.size() ? 'z' : i + 3 == in.size() ? 'h' : in[i] == t ? 'd' : in[i];
+      if (edgy) {  // one stretch from the start to an edge, a key there and the toggle character right after it
+        std::replace(in.begin(), in.end(), t, 'd');
+        const std::size_t n = in.size();
+        in[0] = in[n - 2] = t;
+        in[n - 4] = 'z';
+        in[n - 3] = 'h';
+      }
       std::size_t readsize = reads[rng() % std::size(reads)];
       if (rng() % 4 == 0) readsize = 1 + rng() % 5000;
       const Settings s = settings(ENC_TRA, ENC_WIN + round % 5, v, toggle);

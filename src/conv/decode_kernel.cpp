@@ -78,7 +78,9 @@ MURTAV_SSE inline Rows128 rows128(__m128i b) {
 MURTAV_SSE inline __m128i look(Rows128 table, Rows128 r) {
   return _mm_or_si128(_mm_shuffle_epi8(table.six, r.six), _mm_shuffle_epi8(table.seven, r.seven));
 }
-MURTAV_SSE inline __m128i load128(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+MURTAV_SSE inline __m128i load128(const std::uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 
 // Where a loop of windows of w bytes stops: before `stop`, and early enough
 // that a window and the byte after it are before `end`.
@@ -174,9 +176,9 @@ MURTAV_AVX2 inline __m256i look(Rows256 table, Rows256 r) {
 
 // Byte i all ones where bit i of m is set.
 MURTAV_AVX2 inline __m256i spread256(std::uint32_t m) {
-  const __m256i bytes = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(m)),
-                                            _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202,
-                                                               0x0303030303030303));
+  const __m256i bytes =
+      _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(m)),
+                          _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202, 0x0303030303030303));
   const __m256i bits = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
   return _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bits), bits);
 }

@@ -54,9 +54,9 @@ class Decoder final : public Engine {
       if (!in_stretch_)
         q = copy_latin(q, end);
       else if (scalar_)
-        q = stretch_slice(q, end, ByTable{pairs_});
+        q = stretch_slice(q, end, ByPairTable{pairs_});
       else
-        q = stretch_slice(q, end, ByRules{&tables_});
+        q = stretch_slice(q, end, BySmallTables{&tables_});
     }
   }
 
@@ -96,15 +96,17 @@ class Decoder final : public Engine {
   }
 
   // The two ways to look up a byte and its successor (0 for none a key could take).
-  struct ByTable {
+  struct ByPairTable {
     const std::uint16_t* pairs;
     unsigned operator()(unsigned b0, unsigned b1) const { return pairs[b0 | b1 << 8]; }
   };
-  struct ByRules {
+  struct BySmallTables {
     const DecodeTables* tables;
     unsigned operator()(unsigned b0, unsigned b1) const { return decode_pair(*tables, b0, b1); }
   };
-  unsigned pair(unsigned b0, unsigned b1) const { return scalar_ ? ByTable{pairs_}(b0, b1) : ByRules{&tables_}(b0, b1); }
+  unsigned pair(unsigned b0, unsigned b1) const {
+    return scalar_ ? ByPairTable{pairs_}(b0, b1) : BySmallTables{&tables_}(b0, b1);
+  }
 
   // Up to SLICE bytes of a stretch, ending at a toggle character, which closes it.
   template <typename Pair>

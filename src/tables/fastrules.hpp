@@ -81,7 +81,7 @@ constexpr FastRules make_fast(const Texts& texts, int n) {
 // byte; the key's id is the first byte's base XOR the second byte's offset.
 // The key gives a capital unless both its bytes are small.
 struct VecRules {
-  std::array<std::uint8_t, 32> first{};   // pattern bit << 4 | base (bit 7 never set)
+  std::array<std::uint8_t, 32> first{};   // pattern bit << 4 | base; bit 7 stays clear for the shuffles
   std::array<std::uint8_t, 32> second{};  // bits of the patterns that take it << 4 | offset
   std::array<std::uint8_t, 16> pair_small{}, pair_capital{};  // letter numbers by key id
   std::array<std::uint8_t, 64> single{};  // of each byte 0x40..0x7F, its one-byte key's letter number, or 0
@@ -102,7 +102,7 @@ constexpr VecRules make_vec(const FastRules& f) {
         throw "a two-byte key that depends on case";
       if (two) takes[x - 0x60] |= 1u << (y - 0x60);
     }
-  std::array<std::uint32_t, 4> patterns{};
+  std::array<std::uint32_t, 3> patterns{};
   int npatterns = 0;
   std::array<int, 32> uses{};  // by second letter, how many first letters take it
   for (int x = 0; x < 32; ++x) {
@@ -161,7 +161,8 @@ constexpr VecRules make_vec(const FastRules& f) {
     const Hit& alone = f.two[f.idx[a]][0];
     if (alone.klen == 1 && alone.vlen != 1) throw "a one-byte key of more than one letter";
     for (const Hit& h : f.two[f.idx[a]])
-      if (h.klen != 2 && (h.klen != alone.klen || h.val[0] != alone.val[0])) throw "a rewrite that depends on the next byte";
+      if (h.klen != 2 && (h.klen != alone.klen || h.val[0] != alone.val[0]))
+        throw "a rewrite that depends on the next byte";
     if (alone.klen == 1) r.single[a - 0x40] = alone.val[0];
   }
   return r;
