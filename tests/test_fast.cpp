@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "conv/decode_kernel.hpp"
 #include "conv/pairs.hpp"
 #include "reference/chunk.hpp"
 #include "tables/codetab.hpp"
@@ -107,6 +109,19 @@ TEST(FastPaths, PairTablesAgreeWithTheListWalk) {
       r.cv.ch.currules = encrules[v];
       for (const auto& c : enc_chunks)
         ASSERT_EQ(encode_by_pairs(E, bytes_of(c)), r.rewrite(c, BUF_ENCODE)) << v << " " << e;
+    }
+}
+
+// The kernels' tables, read one pair at a time, give what the pair table gives
+// on every pair of bytes.
+TEST(FastPaths, KernelTablesAgreeWithThePairTable) {
+  for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const DecodeTables t = make_decode_tables(v, e);
+      const std::uint16_t* G = decode_pairs(v, e);
+      for (unsigned b0 = 0; b0 < 256; ++b0)
+        for (unsigned b1 = 0; b1 < 256; ++b1)
+          ASSERT_EQ(decode_pair(t, b0, b1), G[b0 | b1 << 8]) << "v" << v << " page " << e << ": " << b0 << " " << b1;
     }
 }
 
@@ -303,6 +318,83 @@ TEST(FastPaths, EveryRecodeKernelAgreesWithTheReference) {
       for (char& c : in) c = static_cast<char>(rng());
       const int a = ENC_WIN + round % 5, b = ENC_WIN + (round / 5) % 5;
       ASSERT_EQ(convert(settings(a, b), in), convert(settings(a, b), in, true)) << round;
+    }
+  }
+  limit_isa(Isa::avx2);
+}
+
+}  // namespace
+}  // namespace murtav
+
+namespace murtav {
+namespace {
+
+// The decoder's kernels (a vector one takes all but the last few bytes of a
+// block, the scalar code the rest) against the reference, for one version each.
+class DecodeKernels : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(FastPaths, DecodeKernels, ::testing::Range(VERSION_MIN, VERSION_MAX + 1));
+
+// Every byte followed by every byte inside a stretch, the first of the two at
+// every place of a vector window (the two shifts), with the toggle character
+// opened again right after it closes the stretch.
+TEST_P(DecodeKernels, EveryPairAtEveryPlaceOfTheWindow) {
+  const int v = GetParam();
+  for (Isa k : {Isa::scalar, Isa::ssse3, Isa::avx2}) {
+    limit_isa(k);
+    for (const std::string toggle : {"`", "h", "o"})
+      for (int e = ENC_WIN; e <= ENC_MAC; ++e)
+        for (int a = 0; a < 256; ++a)
+          for (int shift : {0, 1}) {
+            std::string in = toggle + std::string(shift, 'd');
+            for (int b = 0; b < 256; ++b) {
+              in += static_cast<char>(a);
+              in += static_cast<char>(b);
+              if (b == static_cast<unsigned char>(toggle[0])) in += toggle;
+            }
+            in += std::string(40, 'd');  // so that the last pair is not in the part left to the scalar code
+            const Settings s = settings(ENC_TRA, e, v, toggle);
+            ASSERT_TRUE(same_bytes(convert(s, in), convert(s, in, true)))
+                << "kernel " << static_cast<int>(k) << " toggle " << toggle << " page " << e << " byte " << a;
+          }
+  }
+  limit_isa(Isa::avx2);
+}
+
+// Random text of key letters, toggle characters (letters among them, which end
+// a stretch rather than complete a key) and other bytes, in stretches and
+// blocks that end at and around the places where the decoder cuts its work.
+TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
+  const int v = GetParam();
+  std::mt19937 rng(static_cast<unsigned>(v));
+  const std::string letters = "JjOoUuAaHhEeZzCcSsTtQqXxYyKkWwd";
+  const std::string toggles[] = {"`", "h", "j", "o", "H", "", "\xC6", "a"};
+  const std::size_t edges[] = {16, 17, 31, 32, 33, 4095, 4096, 4097, 16383, 16384, 16385, 65535, 65536, 65537};
+  const std::size_t reads[] = {SIZE_MAX, 17, 33, 4096, 4097, 16384};
+  for (Isa k : {Isa::scalar, Isa::ssse3, Isa::avx2}) {
+    limit_isa(k);
+    for (int round = 0; round < 400; ++round) {
+      const std::string& toggle = toggles[round % 8];
+      const char t = toggle.empty() ? '\0' : toggle[0];
+      const bool edgy = round % 5 == 0;
+      std::string in(edgy ? edges[rng() % std::size(edges)] + rng() % 3 : rng() % 400, '\0');
+      const unsigned toggle_odds = 4 + rng() % 60;
+      for (char& c : in) {
+        const unsigned r = rng();
+        c = r % toggle_odds == 0 ? t : r % 16 == 1 ? static_cast<char>(r >> 8) : letters[(r >> 8) % letters.size()];
+      }
+      if (edgy) {  // one stretch from the start to an edge, a key there and the toggle character right after it
+        std::replace(in.begin(), in.end(), t, 'd');
+        const std::size_t n = in.size();
+        in[0] = in[n - 2] = t;
+        in[n - 4] = 'z';
+        in[n - 3] = 'h';
+      }
+      std::size_t readsize = reads[rng() % std::size(reads)];
+      if (rng() % 4 == 0) readsize = 1 + rng() % 5000;
+      const Settings s = settings(ENC_TRA, ENC_WIN + round % 5, v, toggle);
+      ASSERT_TRUE(same_bytes(convert(s, in, false, readsize), convert(s, in, true)))
+          << "kernel " << static_cast<int>(k) << " round " << round << " toggle " << test::hex(toggle) << ", "
+          << in.size() << " bytes in reads of " << readsize;
     }
   }
   limit_isa(Isa::avx2);

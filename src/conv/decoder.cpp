@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "conv/decode_kernel.hpp"
 #include "conv/engine.hpp"
+#include "conv/kernels.hpp"
 #include "conv/pairs.hpp"
 #include "tables/codetab.hpp"
 
@@ -22,22 +24,44 @@ class Decoder final : public Engine {
 
   void block(const std::uint8_t* p, std::size_t n) override {
     if (n == 0) return;
-    // Made on the first input, so that a run over nothing pays nothing for it.
-    if (!pairs_) pairs_ = decode_pairs(version_, encout_);
+    // Made on the first input, so that a run over nothing pays nothing for them.
+    // The pair table (its 128 KiB take a while to fill) only for the scalar
+    // kernel; beside a vector one, the scalar code reads the kernels' tables.
+    const Isa k = isa();
+    if (!made_) {
+      tables_ = make_decode_tables(version_, encout_);
+      made_ = true;
+    }
+    scalar_ = k == Isa::scalar;
+    if (scalar_ && !pairs_) pairs_ = decode_pairs(version_, encout_);
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (waiting_ >= 0) {
       const std::uint8_t b = static_cast<std::uint8_t>(waiting_);
-      const unsigned e = *q == toggle_ ? alone(b) : pairs_[b | *q << 8];
+      const unsigned e = pair(b, *q == toggle_ ? 0 : *q);
       out_.outch(static_cast<std::uint8_t>(e));
       taken_by_key_ = (e & DEC_TWO) != 0;
       waiting_ = -1;
     }
-    while (q < end) q = in_stretch_ ? stretch_slice(q, end) : copy_latin(q, end);
+    while (q < end) {
+      if (!scalar_ && end - q > 16) {
+        const std::uint8_t* const r = vector_run(k, q, end);
+        if (r != q) {
+          q = r;
+          continue;
+        }
+      }
+      if (!in_stretch_)
+        q = copy_latin(q, end);
+      else if (scalar_)
+        q = stretch_slice(q, end, ByPairTable{pairs_});
+      else
+        q = stretch_slice(q, end, BySmallTables{&tables_});
+    }
   }
 
   void end() override {
-    if (waiting_ >= 0) out_.outch(alone(static_cast<std::uint8_t>(waiting_)));
+    if (waiting_ >= 0) out_.outch(static_cast<std::uint8_t>(pair(static_cast<std::uint8_t>(waiting_), 0)));
     waiting_ = -1;
     in_stretch_ = false;
     taken_by_key_ = false;
@@ -45,6 +69,21 @@ class Decoder final : public Engine {
 
  private:
   static constexpr std::size_t SLICE = 4096;
+  static constexpr std::size_t RUN = 16384;
+
+  // Up to RUN bytes through a vector kernel, Latin text and stretches alike;
+  // the last few bytes of a block are left to the code below.
+  const std::uint8_t* vector_run(Isa k, const std::uint8_t* q, const std::uint8_t* end) {
+    const std::size_t run = std::min(static_cast<std::size_t>(end - q), RUN);
+    std::uint8_t* o = out_.reserve(run + DECODE_SLACK);
+    std::uint8_t* const o0 = o;
+    DecodeState state{in_stretch_, taken_by_key_};
+    q = decode_kernel(k, tables_, toggle_, q, q + run, end, o, state);
+    out_.commit(static_cast<std::size_t>(o - o0));
+    in_stretch_ = state.in_stretch;
+    taken_by_key_ = state.taken != 0;
+    return q;
+  }
 
   // Latin text up to the next toggle character, which is dropped.
   const std::uint8_t* copy_latin(const std::uint8_t* q, const std::uint8_t* end) {
@@ -56,8 +95,22 @@ class Decoder final : public Engine {
     return stop + 1;
   }
 
+  // The two ways to look up a byte and its successor (0 for none a key could take).
+  struct ByPairTable {
+    const std::uint16_t* pairs;
+    unsigned operator()(unsigned b0, unsigned b1) const { return pairs[b0 | b1 << 8]; }
+  };
+  struct BySmallTables {
+    const DecodeTables* tables;
+    unsigned operator()(unsigned b0, unsigned b1) const { return decode_pair(*tables, b0, b1); }
+  };
+  unsigned pair(unsigned b0, unsigned b1) const {
+    return scalar_ ? ByPairTable{pairs_}(b0, b1) : BySmallTables{&tables_}(b0, b1);
+  }
+
   // Up to SLICE bytes of a stretch, ending at a toggle character, which closes it.
-  const std::uint8_t* stretch_slice(const std::uint8_t* q, const std::uint8_t* end) {
+  template <typename Pair>
+  const std::uint8_t* stretch_slice(const std::uint8_t* q, const std::uint8_t* end, Pair pair) {
     // The search looks one byte past the slice: the last byte is looked up with
     // its successor, and a toggle character there must end the stretch, not
     // complete a key (a toggle may be a letter).
@@ -74,10 +127,9 @@ class Decoder final : public Engine {
     // was not taken by the key before it: no branch on the data. A local, so
     // that the stores through o cannot make the compiler reload it.
     std::size_t taken = taken_by_key_;
-    const std::uint16_t* const pairs = pairs_;
 #pragma GCC unroll 4
     for (; q < paired; ++q) {
-      const unsigned e = pairs[pair_at(q)];
+      const unsigned e = pair(q[0], q[1]);
       *o = static_cast<std::uint8_t>(e);
       o += 1 - taken;
       taken = (e >> 8) & 1u;
@@ -90,7 +142,7 @@ class Decoder final : public Engine {
       else if (!t && is_ascii_letter(b))
         waiting_ = b;
       else
-        *o++ = alone(b);
+        *o++ = static_cast<std::uint8_t>(pair(b, 0));
     }
     out_.commit(static_cast<std::size_t>(o - o0));
     if (!t) return q;
@@ -98,11 +150,11 @@ class Decoder final : public Engine {
     return q + 1;
   }
 
-  // The rewrite of a byte with nothing after it that a key could take.
-  std::uint8_t alone(std::uint8_t b) const { return static_cast<std::uint8_t>(pairs_[b]); }
-
   const int version_, encout_;
   const std::uint16_t* pairs_ = nullptr;
+  DecodeTables tables_{};
+  bool made_ = false;
+  bool scalar_ = false;  // the kernel of the last block
   const std::uint8_t toggle_;
   OutStream& out_;
   bool in_stretch_ = false;

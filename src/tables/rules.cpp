@@ -189,6 +189,9 @@ template <int VI>
 inline constexpr FastRules enc_fast = make_fast(enc_store<VI>.text, enc_store<VI>.n);
 
 template <int VI>
+inline constexpr VecRules dec_vec = make_vec(dec_fast<VI>);
+
+template <int VI>
 inline constexpr auto dec_list = pointers<dec_store<VI>>();
 template <int VI>
 inline constexpr auto enc_list = pointers<enc_store<VI>>();
@@ -243,6 +246,7 @@ const std::array<const FastRules*, VERSION_MAX + 1> fastdec =
     by_version<const FastRules*>([](auto vi) { return &dec_fast<vi()>; }, versions);
 const std::array<const FastRules*, VERSION_MAX + 1> fastenc =
     by_version<const FastRules*>([](auto vi) { return &enc_fast<vi()>; }, versions);
-
+const std::array<const VecRules*, VERSION_MAX + 1> vecdec =
+    by_version<const VecRules*>([](auto vi) { return &dec_vec<vi()>; }, versions);
 
 }  // namespace murtav

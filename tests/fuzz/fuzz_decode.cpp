@@ -1,8 +1,10 @@
 // Any text through the decoder: every byte from 0x80 up in the output was in the
 // input or is a letter of the output code page; the fast path agrees with the
-// reference. (Crashes and reads past a buffer are the sanitizers' part.)
+// reference, with each kernel that the processor has. (Crashes and reads past a
+// buffer are the sanitizers' part.)
 #include <cstdint>
 
+#include "conv/kernels.hpp"
 #include "fuzz_common.hpp"
 #include "tables/codetab.hpp"
 
@@ -11,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const int e = ENC_WIN + data[0] % 5;
   const int v = 10 + (data[0] / 5) % 6;
+  limit_isa(static_cast<Isa>(data[0] / 30 % 3));
   const std::string toggle = data[1] % 4 == 0 ? std::string() : std::string(1, static_cast<char>(data[1]));
   const std::string in(reinterpret_cast<const char*>(data + 2), size - 2);
   const Settings s = test::settings(ENC_TRA, e, v, toggle);
