@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "conv/enckernels.hpp"
 #include "conv/engine.hpp"
 #include "conv/pairs.hpp"
 #include "tables/codetab.hpp"
@@ -31,7 +32,12 @@ class Encoder final : public Engine {
   void block(const std::uint8_t* p, std::size_t n) override {
     if (n == 0) return;
     // Made on the first input, so that a run over nothing pays nothing for it.
-    if (!pairs_) pairs_ = encode_pairs(version_, encinp_);
+    if (!pairs_) {
+      pairs_ = encode_pairs(version_, encinp_);
+      lanes_ = &encode_lanes(version_, encinp_);
+    }
+    // Asked at every block, so that a test can lower the instruction set between inputs.
+    kernels_ = encode_kernels(*lanes_);
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (waiting_ >= 0) {
@@ -74,7 +80,7 @@ class Encoder final : public Engine {
 
   // Latin text up to the next Cyrillic letter, which opens a stretch.
   const std::uint8_t* copy_latin(const std::uint8_t* q, const std::uint8_t* end) {
-    const std::uint8_t* r = q;
+    const std::uint8_t* r = kernels_.find ? kernels_.find(*lanes_, q, end) : q;
     while (r < end && letters_[*r] == 0) ++r;
     out_.write(q, static_cast<std::size_t>(r - q));
     if (r < end) {
@@ -107,8 +113,27 @@ class Encoder final : public Engine {
     return s.in;
   }
 
-  // The run of other bytes cannot outgrow the chunk within this slice.
+  // The run of other bytes cannot outgrow the chunk within this slice. The
+  // kernel takes the runs of bytes that need no look at the next one, the pair
+  // table the bytes it stops at, until too little is left for a vector.
   Stop encode(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) const {
+    if (const SimpleRun run = kernels_.run) {
+      const std::ptrdiff_t width = static_cast<std::ptrdiff_t>(kernels_.width);
+      while (last - q >= width) {
+        const LaneStop r = run(*lanes_, q, last, o);
+        q = r.in;
+        o = r.out;
+        if (last - q < width) break;
+        const std::uint32_t e = pairs_[pair_at(q)];
+        if (e & ENC_LATIN) return {q, o, true};
+        o = store(o, e);
+        q += e & ENC_TWO ? 2 : 1;
+      }
+    }
+    return encode_scalar(q, last, o);
+  }
+
+  Stop encode_scalar(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) const {
     // A local, so that the stores through o cannot make the compiler reload it.
     const std::uint32_t* const pairs = pairs_;
 #pragma GCC unroll 4
@@ -201,6 +226,8 @@ class Encoder final : public Engine {
 
   const int version_, encinp_;
   const std::uint32_t* pairs_ = nullptr;
+  const EncodeLanes* lanes_ = nullptr;
+  EncodeKernels kernels_;
   const ByteMap& letters_;
   const std::basic_string_view<std::uint8_t> toggle_;
   OutStream& out_;

@@ -1,0 +1,323 @@
+#include "conv/enckernels.hpp"
+
+#include <array>
+#include <mutex>
+#include <utility>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MURTAV_ENC_VECTORS 1
+#endif
+
+#include "conv/kernels.hpp"
+#include "conv/pairs.hpp"
+#include "tables/codetab.hpp"
+#include "tables/rules.hpp"
+
+namespace murtav {
+
+namespace {
+
+EncodeLanes build_lanes(int v, int enc) {
+  const std::uint32_t* const pairs = encode_pairs(v, enc);
+  const ByteMap& letters = *letter_maps[enc];
+  // Row by row, so that the 256 KiB are read in order.
+  std::array<bool, 256> varies{};
+  for (int next = 0; next < 256; ++next) {
+    const std::uint32_t* const row = pairs + (next << 8);
+    for (int b = 0; b < 256; ++b) varies[b] |= row[b] != pairs[b];
+  }
+  EncodeLanes t;
+  t.pairs = pairs;
+  bool ok = true;
+  // The kernels tell ASCII letters by their range and copy other ASCII bytes.
+  for (int b = 0; b < 0x80; ++b) {
+    const std::uint32_t want = is_ascii_letter(b) ? ENC_LATIN : static_cast<std::uint32_t>(b) | 1u << 24;
+    ok = ok && letters[b] == 0 && !varies[b] && pairs[b] == want;
+  }
+  std::array<std::uint8_t, 128> first{}, second{};
+  for (int b = 0x80; b < 256; ++b) {
+    const std::uint32_t e = pairs[b];
+    const unsigned len = (e >> 24) & 3u;
+    const auto b0 = static_cast<std::uint8_t>(e), b1 = static_cast<std::uint8_t>(e >> 8);
+    // The second byte 0 and 0xFF are markers.
+    const bool simple = !varies[b] && !(e & (ENC_TWO | ENC_LATIN)) && (len == 1 || (len == 2 && b1 != 0 && b1 != 0xFF));
+    first[b - 0x80] = simple ? static_cast<std::uint8_t>(b0 ^ b) : 0;
+    second[b - 0x80] = simple ? (len == 2 ? b1 : 0) : 0xFF;
+    if (letters[b]) t.letters[b & 15] |= static_cast<std::uint8_t>(1u << ((b - 0x80) >> 4));
+  }
+  for (int k = 0; k < 8; ++k) {
+    bool adds = false;
+    std::uint8_t f[16], s[16];
+    for (int lo = 0; lo < 16; ++lo) {
+      const int i = 16 * k + lo;
+      f[lo] = static_cast<std::uint8_t>(first[i] ^ (k ? first[i - 16] : 0));
+      s[lo] = static_cast<std::uint8_t>(second[i] ^ (k ? second[i - 16] : 0));
+      adds = adds || f[lo] || s[lo];
+    }
+    if (!adds) continue;
+    const int r = t.rounds++;
+    for (int j = 0; j < 32; ++j) {
+      t.offset[r][j] = static_cast<std::uint8_t>(16 * k);
+      t.first[r][j] = f[j & 15];
+      t.second[r][j] = s[j & 15];
+    }
+  }
+  t.usable = ok;
+  return t;
+}
+
+#ifdef MURTAV_ENC_VECTORS
+// For 8 bytes interleaved with their second bytes (b0 s0 b1 s1 ...), the
+// shuffle that keeps each s where bit i of the index is set.
+struct Widen {
+  alignas(16) std::uint8_t shuffle[256][16];
+  std::uint8_t extra[256];  // bits set
+};
+
+constexpr Widen make_widen() {
+  Widen w{};
+  for (int m = 0; m < 256; ++m) {
+    int j = 0;
+    for (int i = 0; i < 8; ++i) {
+      w.shuffle[m][j++] = static_cast<std::uint8_t>(2 * i);
+      if (m >> i & 1) w.shuffle[m][j++] = static_cast<std::uint8_t>(2 * i + 1);
+    }
+    w.extra[m] = static_cast<std::uint8_t>(j - 8);
+    for (; j < 16; ++j) w.shuffle[m][j] = 0x80;
+  }
+  return w;
+}
+
+constexpr Widen widen = make_widen();
+
+// Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
+alignas(16) constexpr std::uint8_t row_bit[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
+
+// The first n (1..8) bytes of an interleaved group to o; two: their two-byte bits.
+__attribute__((target("ssse3"))) inline std::uint8_t* widen_group(std::uint8_t* o, __m128i g, unsigned two,
+                                                                  unsigned n) {
+  const unsigned m = two & (n >= 8 ? 0xFFu : (1u << n) - 1);
+  const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(widen.shuffle[m]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(g, s));
+  return o + (n >= 8 ? 8 : n) + widen.extra[m];
+}
+
+__attribute__((target("avx2"))) inline __m256i row32(const std::uint8_t* r) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(r));
+}
+__attribute__((target("ssse3"))) inline __m128i row16(const std::uint8_t* r) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(r));
+}
+
+// The bytes of the mask context, all below n, as the pair table has them, into
+// f and s. A key of two bytes is split: its first two bytes at the first, the
+// rest at the second. Returns the bytes that can be widened from the start: n,
+// or the first one whose rewrite does not fit that form.
+unsigned apply_pairs(const std::uint32_t* pairs, const std::uint8_t* q, unsigned context, unsigned n,
+                     std::uint8_t* f, std::uint8_t* s) {
+  unsigned taken = n;
+  while (context) {
+    const auto i = static_cast<unsigned>(__builtin_ctz(context));
+    context &= context - 1;
+    if (i == taken) continue;
+    const std::uint32_t e = pairs[pair_at(q + i)];
+    const unsigned len = (e >> 24) & 3u;
+    const auto b0 = static_cast<std::uint8_t>(e), b1 = static_cast<std::uint8_t>(e >> 8),
+               b2 = static_cast<std::uint8_t>(e >> 16);
+    const bool second_ok = b1 != 0 && b1 != 0xFF;
+    if (!(e & ENC_TWO)) {
+      if (len == 0 || len == 3 || (len == 2 && !second_ok)) return i;
+      f[i] = b0;
+      s[i] = len == 2 ? b1 : 0;
+    } else {
+      if (i + 1 >= n || len < 2 || (len == 3 && !second_ok)) return i;
+      f[i] = b0;
+      s[i] = len == 3 ? b1 : 0;
+      f[i + 1] = len == 3 ? b2 : b1;
+      s[i + 1] = 0;
+      taken = i + 1;
+    }
+  }
+  return n;
+}
+
+// Rounds with the index of each byte lowered by the round's offset: a byte
+// whose index goes below zero saturates there and selects nothing.
+template <int R>
+__attribute__((target("avx2"))) LaneStop run_avx2(const EncodeLanes& t, const std::uint8_t* q,
+                                                  const std::uint8_t* last, std::uint8_t* o) {
+  const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i fold = _mm256_set1_epi8(0x20);
+  const __m256i shift = _mm256_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m256i beyond_z = _mm256_set1_epi8(static_cast<char>(-128 + 26));
+  const __m256i none = _mm256_set1_epi8(static_cast<char>(0xFF));
+  const __m256i zero = _mm256_setzero_si256();
+  while (last - q >= 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    const __m256i i0 = _mm256_xor_si256(v, high);
+    __m256i f = v, s = zero;
+    for (int r = 0; r < R; ++r) {
+      const __m256i i = _mm256_subs_epi8(i0, row32(t.offset[r]));
+      f = _mm256_xor_si256(f, _mm256_shuffle_epi8(row32(t.first[r]), i));
+      s = _mm256_xor_si256(s, _mm256_shuffle_epi8(row32(t.second[r]), i));
+    }
+    // (v | 0x20) in 'a'..'z', moved to the bottom of the signed range.
+    const auto latin = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_cmpgt_epi8(beyond_z, _mm256_add_epi8(_mm256_or_si256(v, fold), shift))));
+    auto context = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, none)));
+    // A branch, so that the next load does not wait for this vector's stops.
+    if ((latin | context) == 0) [[likely]] {
+      const auto two = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, zero)));
+      const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
+      o = widen_group(o, _mm256_castsi256_si128(lo), two, 8);
+      o = widen_group(o, _mm256_castsi256_si128(hi), two >> 8, 8);
+      o = widen_group(o, _mm256_extracti128_si256(lo, 1), two >> 16, 8);
+      o = widen_group(o, _mm256_extracti128_si256(hi, 1), two >> 24, 8);
+      q += 32;
+      continue;
+    }
+    unsigned n = 32;
+    if (latin) {
+      n = static_cast<unsigned>(__builtin_ctz(latin));
+      context &= (1u << n) - 1;
+    }
+    if (context) {
+      alignas(32) std::uint8_t fb[32], sb[32];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(fb), f);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(sb), s);
+      n = apply_pairs(t.pairs, q, context, n, fb, sb);
+      f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fb));
+      s = _mm256_load_si256(reinterpret_cast<const __m256i*>(sb));
+    }
+    const auto two = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, zero)));
+    const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
+    if (n > 0) o = widen_group(o, _mm256_castsi256_si128(lo), two, n);
+    if (n > 8) o = widen_group(o, _mm256_castsi256_si128(hi), two >> 8, n - 8);
+    if (n > 16) o = widen_group(o, _mm256_extracti128_si256(lo, 1), two >> 16, n - 16);
+    if (n > 24) o = widen_group(o, _mm256_extracti128_si256(hi, 1), two >> 24, n - 24);
+    q += n;
+    if (n < 32) break;
+  }
+  return {q, o};
+}
+
+template <int R>
+__attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
+                                                    const std::uint8_t* last, std::uint8_t* o) {
+  const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i fold = _mm_set1_epi8(0x20);
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m128i beyond_z = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i none = _mm_set1_epi8(static_cast<char>(0xFF));
+  const __m128i zero = _mm_setzero_si128();
+  while (last - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i i0 = _mm_xor_si128(v, high);
+    __m128i f = v, s = zero;
+    for (int r = 0; r < R; ++r) {
+      const __m128i i = _mm_subs_epi8(i0, row16(t.offset[r]));
+      f = _mm_xor_si128(f, _mm_shuffle_epi8(row16(t.first[r]), i));
+      s = _mm_xor_si128(s, _mm_shuffle_epi8(row16(t.second[r]), i));
+    }
+    const auto latin = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpgt_epi8(beyond_z, _mm_add_epi8(_mm_or_si128(v, fold), shift))));
+    auto context = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, none)));
+    if ((latin | context) == 0) [[likely]] {
+      const auto two = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)));
+      o = widen_group(o, _mm_unpacklo_epi8(f, s), two, 8);
+      o = widen_group(o, _mm_unpackhi_epi8(f, s), two >> 8, 8);
+      q += 16;
+      continue;
+    }
+    unsigned n = 16;
+    if (latin) {
+      n = static_cast<unsigned>(__builtin_ctz(latin));
+      context &= (1u << n) - 1;
+    }
+    if (context) {
+      alignas(16) std::uint8_t fb[16], sb[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(fb), f);
+      _mm_store_si128(reinterpret_cast<__m128i*>(sb), s);
+      n = apply_pairs(t.pairs, q, context, n, fb, sb);
+      f = _mm_load_si128(reinterpret_cast<const __m128i*>(fb));
+      s = _mm_load_si128(reinterpret_cast<const __m128i*>(sb));
+    }
+    const auto two = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)));
+    if (n > 0) o = widen_group(o, _mm_unpacklo_epi8(f, s), two, n);
+    if (n > 8) o = widen_group(o, _mm_unpackhi_epi8(f, s), two >> 8, n - 8);
+    q += n;
+    if (n < 16) break;
+  }
+  return {q, o};
+}
+
+template <int... R>
+constexpr std::array<SimpleRun, sizeof...(R)> avx2_runs(std::integer_sequence<int, R...>) {
+  return {run_avx2<R>...};
+}
+template <int... R>
+constexpr std::array<SimpleRun, sizeof...(R)> ssse3_runs(std::integer_sequence<int, R...>) {
+  return {run_ssse3<R>...};
+}
+
+__attribute__((target("avx2"))) const std::uint8_t* find_avx2(const EncodeLanes& t, const std::uint8_t* p,
+                                                              const std::uint8_t* end) {
+  const __m256i rows = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.letters)));
+  const __m256i bits = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row_bit)));
+  const __m256i nib = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  for (; end - p >= 32; p += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i l = _mm256_shuffle_epi8(rows, _mm256_and_si256(v, nib));
+    const __m256i h = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(v, 4), nib));
+    const auto found = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(l, h), zero)));
+    if (found) return p + __builtin_ctz(found);
+  }
+  return p;
+}
+
+__attribute__((target("ssse3"))) const std::uint8_t* find_ssse3(const EncodeLanes& t, const std::uint8_t* p,
+                                                                const std::uint8_t* end) {
+  const __m128i rows = _mm_load_si128(reinterpret_cast<const __m128i*>(t.letters));
+  const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(row_bit));
+  const __m128i nib = _mm_set1_epi8(0x0F);
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i l = _mm_shuffle_epi8(rows, _mm_and_si128(v, nib));
+    const __m128i h = _mm_shuffle_epi8(bits, _mm_and_si128(_mm_srli_epi16(v, 4), nib));
+    const auto found =
+        0xFFFFu & ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(l, h), zero)));
+    if (found) return p + __builtin_ctz(found);
+  }
+  return p;
+}
+#endif
+
+}  // namespace
+
+const EncodeLanes& encode_lanes(int version, int encinp) {
+  constexpr int NSLOTS = NVERSIONS * NENCODINGS;
+  static std::array<std::once_flag, NSLOTS> once;
+  static std::array<EncodeLanes, NSLOTS> lanes;
+  const int v = select_version(version);
+  const int slot = (v - VERSION_MIN) * NENCODINGS + encinp;
+  std::call_once(once[slot], [&] { lanes[slot] = build_lanes(v, encinp); });
+  return lanes[slot];
+}
+
+EncodeKernels encode_kernels(const EncodeLanes& t) {
+  if (!t.usable) return {};
+#ifdef MURTAV_ENC_VECTORS
+  static constexpr auto by_rounds = std::make_integer_sequence<int, 9>();
+  static constexpr auto avx2 = avx2_runs(by_rounds);
+  static constexpr auto ssse3 = ssse3_runs(by_rounds);
+  const Isa best = isa();
+  if (best >= Isa::avx2) return {avx2[t.rounds], find_avx2, 32};
+  if (best >= Isa::ssse3) return {ssse3[t.rounds], find_ssse3, 16};
+#endif
+  return {};
+}
+
+}  // namespace murtav
