@@ -2,7 +2,7 @@
 
 #include <array>
 #include <mutex>
-#include <utility>
+#include <string>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -35,13 +35,52 @@ EncodeLanes build_lanes(int v, int enc) {
     const std::uint32_t want = is_ascii_letter(b) ? ENC_LATIN : static_cast<std::uint32_t>(b) | 1u << 24;
     ok = ok && letters[b] == 0 && !varies[b] && pairs[b] == want;
   }
+  // What a byte writes alone fits the lanes: one byte, or two with the second
+  // neither of the markers 0 and 0xFF.
+  const auto fits = [](std::uint32_t e) {
+    const unsigned len = (e >> 24) & 3u;
+    const auto b1 = static_cast<std::uint8_t>(e >> 8);
+    return !(e & (ENC_TWO | ENC_LATIN)) && (len == 1 || (len == 2 && b1 != 0 && b1 != 0xFF));
+  };
+  const auto text = [](std::uint32_t e) {
+    std::string t;
+    for (unsigned i = 0; i < ((e >> 24) & 3u); ++i) t += static_cast<char>(e >> (8 * i));
+    return t;
+  };
+  std::array<bool, 256> joins{};
+  for (int b = 0x80; b < 256; ++b) {
+    if (!varies[b] || !fits(pairs[b]) || t.joiners == EncodeLanes::MAX_JOINERS) continue;
+    std::string head;
+    std::array<std::uint8_t, 16> next{};
+    bool joiner = true;
+    for (int n = 0; n < 256 && joiner; ++n) {
+      const std::uint32_t e = pairs[b | n << 8];
+      if (e == pairs[b]) continue;
+      const std::string all = text(e), tail = text(pairs[n]);
+      const std::size_t h = all.size() - tail.size();
+      joiner = (e & ENC_TWO) && n >= 0x80 && !varies[n] && fits(pairs[n]) && all.size() > tail.size() && h <= 2 &&
+               all.compare(h, std::string::npos, tail) == 0 && (head.empty() || all.substr(0, h) == head) &&
+               (h == 1 || (all[1] != 0 && static_cast<std::uint8_t>(all[1]) != 0xFF));
+      if (!joiner) break;
+      head = all.substr(0, h);
+      next[n & 15] |= static_cast<std::uint8_t>(1u << ((n - 0x80) >> 4));
+    }
+    if (!joiner || head.empty()) continue;
+    joins[b] = true;
+    const int j = t.joiners++;
+    for (int k = 0; k < 32; ++k) {
+      t.joiner[j][k] = static_cast<std::uint8_t>(b);
+      t.joined_first[j][k] = static_cast<std::uint8_t>(head[0]);
+      t.joined_second[j][k] = head.size() == 2 ? static_cast<std::uint8_t>(head[1]) : 0;
+      t.joins[j][k] = next[k & 15];
+    }
+  }
   std::array<std::uint8_t, 128> first{}, second{};
   for (int b = 0x80; b < 256; ++b) {
     const std::uint32_t e = pairs[b];
     const unsigned len = (e >> 24) & 3u;
     const auto b0 = static_cast<std::uint8_t>(e), b1 = static_cast<std::uint8_t>(e >> 8);
-    // The second byte 0 and 0xFF are markers.
-    const bool simple = !varies[b] && !(e & (ENC_TWO | ENC_LATIN)) && (len == 1 || (len == 2 && b1 != 0 && b1 != 0xFF));
+    const bool simple = (!varies[b] || joins[b]) && fits(e);
     first[b - 0x80] = simple ? static_cast<std::uint8_t>(b0 ^ b) : 0;
     second[b - 0x80] = simple ? (len == 2 ? b1 : 0) : 0xFF;
     if (letters[b]) t.letters[b & 15] |= static_cast<std::uint8_t>(1u << ((b - 0x80) >> 4));
@@ -92,7 +131,8 @@ constexpr Widen make_widen() {
 constexpr Widen widen = make_widen();
 
 // Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
-alignas(16) constexpr std::uint8_t row_bit[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
+alignas(32) constexpr std::uint8_t row_bit32[32] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128,
+                                                    0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
 
 // The first n (1..8) bytes of an interleaved group to o; two: their two-byte bits.
 __attribute__((target("ssse3"))) inline std::uint8_t* widen_group(std::uint8_t* o, __m128i g, unsigned two,
@@ -101,6 +141,14 @@ __attribute__((target("ssse3"))) inline std::uint8_t* widen_group(std::uint8_t* 
   const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(widen.shuffle[m]));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(g, s));
   return o + (n >= 8 ? 8 : n) + widen.extra[m];
+}
+
+// A whole group, where popcnt is at hand.
+__attribute__((target("avx2,popcnt"))) inline std::uint8_t* widen_eight(std::uint8_t* o, __m128i g, unsigned two) {
+  const unsigned m = two & 0xFFu;
+  const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(widen.shuffle[m]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(g, s));
+  return o + 8 + __builtin_popcount(m);
 }
 
 __attribute__((target("avx2"))) inline __m256i row32(const std::uint8_t* r) {
@@ -144,8 +192,8 @@ unsigned apply_pairs(const std::uint32_t* pairs, const std::uint8_t* q, unsigned
 
 // Rounds with the index of each byte lowered by the round's offset: a byte
 // whose index goes below zero saturates there and selects nothing.
-template <int R>
-__attribute__((target("avx2"))) LaneStop run_avx2(const EncodeLanes& t, const std::uint8_t* q,
+template <int R, int J>
+__attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, const std::uint8_t* q,
                                                   const std::uint8_t* last, std::uint8_t* o) {
   const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
   const __m256i fold = _mm256_set1_epi8(0x20);
@@ -153,6 +201,7 @@ __attribute__((target("avx2"))) LaneStop run_avx2(const EncodeLanes& t, const st
   const __m256i beyond_z = _mm256_set1_epi8(static_cast<char>(-128 + 26));
   const __m256i none = _mm256_set1_epi8(static_cast<char>(0xFF));
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i nib = _mm256_set1_epi8(0x0F);
   while (last - q >= 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
     const __m256i i0 = _mm256_xor_si256(v, high);
@@ -162,6 +211,17 @@ __attribute__((target("avx2"))) LaneStop run_avx2(const EncodeLanes& t, const st
       f = _mm256_xor_si256(f, _mm256_shuffle_epi8(row32(t.first[r]), i));
       s = _mm256_xor_si256(s, _mm256_shuffle_epi8(row32(t.second[r]), i));
     }
+    if constexpr (J > 0) {
+      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+      const __m256i wl = _mm256_and_si256(w, nib);
+      const __m256i wb = _mm256_shuffle_epi8(row32(row_bit32), _mm256_and_si256(_mm256_srli_epi16(w, 4), nib));
+      for (int j = 0; j < J; ++j) {
+        const __m256i apart = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(row32(t.joins[j]), wl), wb), zero);
+        const __m256i at = _mm256_andnot_si256(apart, _mm256_cmpeq_epi8(v, row32(t.joiner[j])));
+        f = _mm256_blendv_epi8(f, row32(t.joined_first[j]), at);
+        s = _mm256_blendv_epi8(s, row32(t.joined_second[j]), at);
+      }
+    }
     // (v | 0x20) in 'a'..'z', moved to the bottom of the signed range.
     const auto latin = static_cast<unsigned>(_mm256_movemask_epi8(
         _mm256_cmpgt_epi8(beyond_z, _mm256_add_epi8(_mm256_or_si256(v, fold), shift))));
@@ -170,10 +230,10 @@ __attribute__((target("avx2"))) LaneStop run_avx2(const EncodeLanes& t, const st
     if ((latin | context) == 0) [[likely]] {
       const auto two = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, zero)));
       const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
-      o = widen_group(o, _mm256_castsi256_si128(lo), two, 8);
-      o = widen_group(o, _mm256_castsi256_si128(hi), two >> 8, 8);
-      o = widen_group(o, _mm256_extracti128_si256(lo, 1), two >> 16, 8);
-      o = widen_group(o, _mm256_extracti128_si256(hi, 1), two >> 24, 8);
+      o = widen_eight(o, _mm256_castsi256_si128(lo), two);
+      o = widen_eight(o, _mm256_castsi256_si128(hi), two >> 8);
+      o = widen_eight(o, _mm256_extracti128_si256(lo, 1), two >> 16);
+      o = widen_eight(o, _mm256_extracti128_si256(hi, 1), two >> 24);
       q += 32;
       continue;
     }
@@ -202,8 +262,8 @@ __attribute__((target("avx2"))) LaneStop run_avx2(const EncodeLanes& t, const st
   return {q, o};
 }
 
-template <int R>
-__attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
+template <int R, int J>
+__attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
                                                     const std::uint8_t* last, std::uint8_t* o) {
   const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i fold = _mm_set1_epi8(0x20);
@@ -211,6 +271,7 @@ __attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const 
   const __m128i beyond_z = _mm_set1_epi8(static_cast<char>(-128 + 26));
   const __m128i none = _mm_set1_epi8(static_cast<char>(0xFF));
   const __m128i zero = _mm_setzero_si128();
+  const __m128i nib = _mm_set1_epi8(0x0F);
   while (last - q >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     const __m128i i0 = _mm_xor_si128(v, high);
@@ -219,6 +280,17 @@ __attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const 
       const __m128i i = _mm_subs_epi8(i0, row16(t.offset[r]));
       f = _mm_xor_si128(f, _mm_shuffle_epi8(row16(t.first[r]), i));
       s = _mm_xor_si128(s, _mm_shuffle_epi8(row16(t.second[r]), i));
+    }
+    if constexpr (J > 0) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
+      const __m128i wl = _mm_and_si128(w, nib);
+      const __m128i wb = _mm_shuffle_epi8(row16(row_bit32), _mm_and_si128(_mm_srli_epi16(w, 4), nib));
+      for (int j = 0; j < J; ++j) {
+        const __m128i apart = _mm_cmpeq_epi8(_mm_and_si128(_mm_shuffle_epi8(row16(t.joins[j]), wl), wb), zero);
+        const __m128i at = _mm_andnot_si128(apart, _mm_cmpeq_epi8(v, row16(t.joiner[j])));
+        f = _mm_blendv_epi8(f, row16(t.joined_first[j]), at);
+        s = _mm_blendv_epi8(s, row16(t.joined_second[j]), at);
+      }
     }
     const auto latin = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpgt_epi8(beyond_z, _mm_add_epi8(_mm_or_si128(v, fold), shift))));
@@ -252,19 +324,21 @@ __attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const 
   return {q, o};
 }
 
-template <int... R>
-constexpr std::array<SimpleRun, sizeof...(R)> avx2_runs(std::integer_sequence<int, R...>) {
-  return {run_avx2<R>...};
-}
-template <int... R>
-constexpr std::array<SimpleRun, sizeof...(R)> ssse3_runs(std::integer_sequence<int, R...>) {
-  return {run_ssse3<R>...};
-}
+// The kernels are made for 6 rounds, which each code page needs, and for all 8;
+// fewer rounds are padded with rows that add nothing.
+template <int J>
+constexpr std::array<SimpleRun, 2> avx2_runs = {run_avx2<6, J>, run_avx2<8, J>};
+template <int J>
+constexpr std::array<SimpleRun, 2> ssse3_runs = {run_ssse3<6, J>, run_ssse3<8, J>};
+constexpr std::array<std::array<SimpleRun, 2>, EncodeLanes::MAX_JOINERS + 1> avx2_run = {avx2_runs<0>, avx2_runs<1>,
+                                                                                        avx2_runs<2>};
+constexpr std::array<std::array<SimpleRun, 2>, EncodeLanes::MAX_JOINERS + 1> ssse3_run = {ssse3_runs<0>, ssse3_runs<1>,
+                                                                                          ssse3_runs<2>};
 
 __attribute__((target("avx2"))) const std::uint8_t* find_avx2(const EncodeLanes& t, const std::uint8_t* p,
                                                               const std::uint8_t* end) {
   const __m256i rows = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.letters)));
-  const __m256i bits = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row_bit)));
+  const __m256i bits = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row_bit32)));
   const __m256i nib = _mm256_set1_epi8(0x0F);
   const __m256i zero = _mm256_setzero_si256();
   for (; end - p >= 32; p += 32) {
@@ -280,7 +354,7 @@ __attribute__((target("avx2"))) const std::uint8_t* find_avx2(const EncodeLanes&
 __attribute__((target("ssse3"))) const std::uint8_t* find_ssse3(const EncodeLanes& t, const std::uint8_t* p,
                                                                 const std::uint8_t* end) {
   const __m128i rows = _mm_load_si128(reinterpret_cast<const __m128i*>(t.letters));
-  const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(row_bit));
+  const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(row_bit32));
   const __m128i nib = _mm_set1_epi8(0x0F);
   const __m128i zero = _mm_setzero_si128();
   for (; end - p >= 16; p += 16) {
@@ -310,12 +384,10 @@ const EncodeLanes& encode_lanes(int version, int encinp) {
 EncodeKernels encode_kernels(const EncodeLanes& t) {
   if (!t.usable) return {};
 #ifdef MURTAV_ENC_VECTORS
-  static constexpr auto by_rounds = std::make_integer_sequence<int, 9>();
-  static constexpr auto avx2 = avx2_runs(by_rounds);
-  static constexpr auto ssse3 = ssse3_runs(by_rounds);
+  const int wide = t.rounds > 6;
   const Isa best = isa();
-  if (best >= Isa::avx2) return {avx2[t.rounds], find_avx2, 32};
-  if (best >= Isa::ssse3) return {ssse3[t.rounds], find_ssse3, 16};
+  if (best >= Isa::avx2) return {avx2_run[t.joiners][wide], find_avx2, 32};
+  if (best >= Isa::ssse3) return {ssse3_run[t.joiners][wide], find_ssse3, 16};
 #endif
   return {};
 }

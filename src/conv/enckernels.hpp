@@ -27,6 +27,17 @@ struct EncodeLanes {
   alignas(32) std::uint8_t second[8][32] = {};
   // Bit k of letters[lo]: the byte 0x80 + 16k + lo is a letter of the page.
   alignas(16) std::uint8_t letters[16] = {};
+  // Bytes that make a key with some letters after them, where the key writes
+  // a fixed text and then what that letter writes alone: the text goes in
+  // their place and the letter's own at the letter, as if it were not taken.
+  // The lookup above gives what they write alone. As vectors: the byte, the
+  // text's two bytes (the second 0 for one), and the letters as in letters.
+  static constexpr int MAX_JOINERS = 2;
+  int joiners = 0;
+  alignas(32) std::uint8_t joiner[MAX_JOINERS][32] = {};
+  alignas(32) std::uint8_t joined_first[MAX_JOINERS][32] = {};
+  alignas(32) std::uint8_t joined_second[MAX_JOINERS][32] = {};
+  alignas(32) std::uint8_t joins[MAX_JOINERS][32] = {};
 };
 
 // Made on first use, from encode_pairs, and kept for the process.
@@ -38,8 +49,8 @@ struct LaneStop {
 };
 
 // Rewrites the bytes from q on while whole vectors fit before last, up to the
-// first ASCII letter or a byte that the scalar loop has to take. Stores stay
-// below o + 2 * (last - q).
+// first ASCII letter or a byte that the scalar loop has to take. Reads up to
+// *last; stores stay below o + 2 * (last - q).
 using SimpleRun = LaneStop (*)(const EncodeLanes&, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o);
 // The first letter of the page in [p, end), or a place less than a vector
 // before end with none before it.

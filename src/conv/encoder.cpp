@@ -27,7 +27,10 @@ class Encoder final : public Engine {
         letters_(*letter_maps[s.encinp]),
         toggle_(reinterpret_cast<const std::uint8_t*>(s.toggle.data()), s.toggle.size()),
         out_(out),
-        held_(held) {}
+        held_(held) {
+    short_toggle_ = toggle_.size() <= sizeof padded_toggle_;
+    if (short_toggle_) std::memcpy(padded_toggle_, toggle_.data(), toggle_.size());
+  }
 
   void block(const std::uint8_t* p, std::size_t n) override {
     if (n == 0) return;
@@ -82,9 +85,19 @@ class Encoder final : public Engine {
   const std::uint8_t* copy_latin(const std::uint8_t* q, const std::uint8_t* end) {
     const std::uint8_t* r = kernels_.find ? kernels_.find(*lanes_, q, end) : q;
     while (r < end && letters_[*r] == 0) ++r;
-    out_.write(q, static_cast<std::size_t>(r - q));
-    if (r < end) {
-      out_.write(toggle_.data(), toggle_.size());
+    const auto n = static_cast<std::size_t>(r - q);
+    const bool opens = r < end;
+    // Short runs and the toggle straight into the buffer: in mixed text they come every few words.
+    if (short_toggle_ && n <= SLICE) {
+      std::uint8_t* const o = out_.reserve(n + sizeof padded_toggle_);
+      std::memcpy(o, q, n);
+      if (opens) std::memcpy(o + n, padded_toggle_, sizeof padded_toggle_);
+      out_.commit(n + (opens ? toggle_.size() : 0));
+    } else {
+      out_.write(q, n);
+      if (opens) out_.write(toggle_.data(), toggle_.size());
+    }
+    if (opens) {
       ++stretches_;
       in_stretch_ = true;
     }
@@ -95,9 +108,10 @@ class Encoder final : public Engine {
   const std::uint8_t* stretch_slice(const std::uint8_t* q, const std::uint8_t* end) {
     const std::size_t slice = std::min<std::size_t>(static_cast<std::size_t>(end - q), SLICE);
     // A byte writes at most two bytes and a pair of letters three; the held run
-    // goes in front again; the last key may take one byte past the slice; and a
-    // value is stored as a word of four bytes.
-    std::uint8_t* const o0 = out_.reserve(2 * slice + CHUNK + 8);
+    // goes in front again; the last key may take one byte past the slice; a
+    // value is stored as a word of four bytes; and a short closing toggle text
+    // goes in before the run at the end.
+    std::uint8_t* const o0 = out_.reserve(2 * slice + CHUNK + 8 + sizeof padded_toggle_);
     std::memcpy(o0, held_, nheld_);
     const std::size_t held_before = nheld_;
     const std::uint8_t* const start = q;
@@ -184,11 +198,19 @@ class Encoder final : public Engine {
   // held_, and closes the stretch before them if it ends here.
   void settle(const Stop& s, std::uint8_t* o0, const std::uint8_t* start, std::size_t held_before) {
     const std::size_t r = waiting_ >= 0 ? 0 : run_length(start, s.in, held_before);
-    std::memcpy(held_, s.out - r, r);
-    out_.commit(static_cast<std::size_t>(s.out - o0) - r);
+    if (s.closes && short_toggle_) {
+      std::memmove(s.out - r + toggle_.size(), s.out - r, r);
+      std::memcpy(s.out - r, toggle_.data(), toggle_.size());
+      out_.commit(static_cast<std::size_t>(s.out - o0) + toggle_.size());
+    } else {
+      std::memcpy(held_, s.out - r, r);
+      out_.commit(static_cast<std::size_t>(s.out - o0) - r);
+      if (s.closes) {
+        out_.write(toggle_.data(), toggle_.size());
+        out_.write(held_, r);
+      }
+    }
     if (s.closes) {
-      out_.write(toggle_.data(), toggle_.size());
-      out_.write(held_, r);
       nheld_ = 0;
       in_stretch_ = false;
     } else {
@@ -230,6 +252,8 @@ class Encoder final : public Engine {
   EncodeKernels kernels_;
   const ByteMap& letters_;
   const std::basic_string_view<std::uint8_t> toggle_;
+  bool short_toggle_ = false;  // it fits padded_toggle_
+  std::uint8_t padded_toggle_[16] = {};
   OutStream& out_;
   std::uint8_t* const held_;  // CHUNK bytes: other bytes of the open stretch between slices
   std::size_t nheld_ = 0;
