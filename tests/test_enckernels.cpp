@@ -125,8 +125,9 @@ TEST(EncodeKernels, RunKernelsAgreeWithThePairTable) {
   }
 }
 
-// The letter search: the first letter of the page, or a place short of the end with none before it.
-TEST(EncodeKernels, FindKernelsStopAtTheFirstLetter) {
+// The letter search: the first letter of the page, or a place short of the
+// end with none before it, and the bytes before it copied.
+TEST(EncodeKernels, CopyKernelsStopAtTheFirstLetter) {
   const Restore restore;
   std::mt19937 rng(32);
   for (Isa k : KERNELS) {
@@ -134,20 +135,22 @@ TEST(EncodeKernels, FindKernelsStopAtTheFirstLetter) {
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
       const EncodeLanes& t = encode_lanes(15, e);
       const EncodeKernels kern = encode_kernels(t);
-      if (!kern.find) continue;
+      if (!kern.copy) continue;
       const Pools pools(e);
       for (int round = 0; round < 2000; ++round) {
-        std::vector<std::uint8_t> in(rng() % 200);
+        std::vector<std::uint8_t> in(rng() % 200), out(in.size());
         for (auto& c : in) c = static_cast<std::uint8_t>(rng() % 8 ? pools.others[rng() % pools.others.size()] : rng());
         const std::uint8_t* const end = in.data() + in.size();
         const std::uint8_t* first = in.data();
         while (first < end && (*letter_maps[e])[*first] == 0) ++first;
-        const std::uint8_t* const got = kern.find(t, in.data(), end);
+        const std::uint8_t* const got = kern.copy(t, in.data(), end, out.data());
         if (first < end && end - first >= static_cast<std::ptrdiff_t>(kern.width))
           ASSERT_EQ(got, first) << name(k) << " page " << e << " round " << round;
         else
           ASSERT_TRUE(got == first || (got < first && end - got < static_cast<std::ptrdiff_t>(kern.width)))
               << name(k) << " page " << e << " round " << round;
+        const auto n = static_cast<std::size_t>(got - in.data());
+        ASSERT_EQ(std::string(out.begin(), out.begin() + n), std::string(in.begin(), in.begin() + n));
       }
     }
   }

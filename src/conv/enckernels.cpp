@@ -335,14 +335,15 @@ constexpr std::array<std::array<SimpleRun, 2>, EncodeLanes::MAX_JOINERS + 1> avx
 constexpr std::array<std::array<SimpleRun, 2>, EncodeLanes::MAX_JOINERS + 1> ssse3_run = {ssse3_runs<0>, ssse3_runs<1>,
                                                                                           ssse3_runs<2>};
 
-__attribute__((target("avx2"))) const std::uint8_t* find_avx2(const EncodeLanes& t, const std::uint8_t* p,
-                                                              const std::uint8_t* end) {
+__attribute__((target("avx2"))) const std::uint8_t* copy_avx2(const EncodeLanes& t, const std::uint8_t* p,
+                                                              const std::uint8_t* end, std::uint8_t* o) {
   const __m256i rows = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.letters)));
   const __m256i bits = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row_bit32)));
   const __m256i nib = _mm256_set1_epi8(0x0F);
   const __m256i zero = _mm256_setzero_si256();
-  for (; end - p >= 32; p += 32) {
+  for (; end - p >= 32; p += 32, o += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), v);
     const __m256i l = _mm256_shuffle_epi8(rows, _mm256_and_si256(v, nib));
     const __m256i h = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(v, 4), nib));
     const auto found = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(l, h), zero)));
@@ -351,14 +352,15 @@ __attribute__((target("avx2"))) const std::uint8_t* find_avx2(const EncodeLanes&
   return p;
 }
 
-__attribute__((target("ssse3"))) const std::uint8_t* find_ssse3(const EncodeLanes& t, const std::uint8_t* p,
-                                                                const std::uint8_t* end) {
+__attribute__((target("ssse3"))) const std::uint8_t* copy_ssse3(const EncodeLanes& t, const std::uint8_t* p,
+                                                                const std::uint8_t* end, std::uint8_t* o) {
   const __m128i rows = _mm_load_si128(reinterpret_cast<const __m128i*>(t.letters));
   const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(row_bit32));
   const __m128i nib = _mm_set1_epi8(0x0F);
   const __m128i zero = _mm_setzero_si128();
-  for (; end - p >= 16; p += 16) {
+  for (; end - p >= 16; p += 16, o += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
     const __m128i l = _mm_shuffle_epi8(rows, _mm_and_si128(v, nib));
     const __m128i h = _mm_shuffle_epi8(bits, _mm_and_si128(_mm_srli_epi16(v, 4), nib));
     const auto found =
@@ -386,8 +388,8 @@ EncodeKernels encode_kernels(const EncodeLanes& t) {
 #ifdef MURTAV_ENC_VECTORS
   const int wide = t.rounds > 6;
   const Isa best = isa();
-  if (best >= Isa::avx2) return {avx2_run[t.joiners][wide], find_avx2, 32};
-  if (best >= Isa::ssse3) return {ssse3_run[t.joiners][wide], find_ssse3, 16};
+  if (best >= Isa::avx2) return {avx2_run[t.joiners][wide], copy_avx2, 32};
+  if (best >= Isa::ssse3) return {ssse3_run[t.joiners][wide], copy_ssse3, 16};
 #endif
   return {};
 }

@@ -53,12 +53,14 @@ struct LaneStop {
 // *last; stores stay below o + 2 * (last - q).
 using SimpleRun = LaneStop (*)(const EncodeLanes&, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o);
 // The first letter of the page in [p, end), or a place less than a vector
-// before end with none before it.
-using LetterFind = const std::uint8_t* (*)(const EncodeLanes&, const std::uint8_t* p, const std::uint8_t* end);
+// before end with none before it; the bytes before it are copied to o. Stores
+// stay below o + (end - p).
+using LatinCopy = const std::uint8_t* (*)(const EncodeLanes&, const std::uint8_t* p, const std::uint8_t* end,
+                                          std::uint8_t* o);
 
 struct EncodeKernels {
   SimpleRun run = nullptr;
-  LetterFind find = nullptr;
+  LatinCopy copy = nullptr;
   std::size_t width = 0;  // bytes of a vector
 };
 

@@ -81,20 +81,20 @@ class Encoder final : public Engine {
     bool closes;
   };
 
-  // Latin text up to the next Cyrillic letter, which opens a stretch.
+  // Latin text up to the next Cyrillic letter, which opens a stretch; at most
+  // a slice at a time, straight into the buffer, with a short toggle text.
   const std::uint8_t* copy_latin(const std::uint8_t* q, const std::uint8_t* end) {
-    const std::uint8_t* r = kernels_.find ? kernels_.find(*lanes_, q, end) : q;
-    while (r < end && letters_[*r] == 0) ++r;
+    const std::uint8_t* const stop = q + std::min<std::size_t>(static_cast<std::size_t>(end - q), SLICE);
+    std::uint8_t* const o = out_.reserve(SLICE + sizeof padded_toggle_);
+    const std::uint8_t* r = kernels_.copy ? kernels_.copy(*lanes_, q, stop, o) : q;
+    for (; r < stop && letters_[*r] == 0; ++r) o[r - q] = *r;
     const auto n = static_cast<std::size_t>(r - q);
-    const bool opens = r < end;
-    // Short runs and the toggle straight into the buffer: in mixed text they come every few words.
-    if (short_toggle_ && n <= SLICE) {
-      std::uint8_t* const o = out_.reserve(n + sizeof padded_toggle_);
-      std::memcpy(o, q, n);
-      if (opens) std::memcpy(o + n, padded_toggle_, sizeof padded_toggle_);
-      out_.commit(n + (opens ? toggle_.size() : 0));
+    const bool opens = r < stop;
+    if (opens && short_toggle_) {
+      std::memcpy(o + n, padded_toggle_, sizeof padded_toggle_);
+      out_.commit(n + toggle_.size());
     } else {
-      out_.write(q, n);
+      out_.commit(n);
       if (opens) out_.write(toggle_.data(), toggle_.size());
     }
     if (opens) {
