@@ -192,6 +192,26 @@ TEST_P(EveryBytePair, InsideAStretchWithEveryKernel) {
   }
 }
 
+// A two-letter key at every place in and around a vector, its second letter
+// the first byte of the next one or the last of the input included.
+TEST(EncodeKernels, KeysAtEveryOffset) {
+  const Restore restore;
+  for (Isa k : KERNELS) {
+    limit_isa(k);
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const std::string filler = test::from_utf8("шумные жуки, щи и чаща; шумные жуки, щи и чаща", e);
+      for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+        for (const char* key : {"йо", "ЙО", "Йа", "ыу", "ЫА", "йй", "й", "ы"})
+          for (std::size_t at = 0; at < 70; ++at) {
+            const std::string kb = test::from_utf8(key, e);
+            const std::string before = (filler + filler).substr(0, at);
+            for (const std::string& after : {filler, std::string(), std::string("x") + filler, std::string(" ")})
+              ASSERT_NO_FATAL_FAILURE(same_as_reference(settings(e, ENC_TRA, v), before + kb + after, k)) << key << " " << at;
+          }
+    }
+  }
+}
+
 // Random text of letters, joiners before vowels, other bytes and Latin letters,
 // read in blocks that cut it anywhere, slices and the chunk included.
 class RandomText : public ::testing::TestWithParam<int> {};

@@ -1,6 +1,7 @@
 #include "conv/enckernels.hpp"
 
 #include <array>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -36,53 +37,51 @@ EncodeLanes build_lanes(int v, int enc) {
     ok = ok && letters[b] == 0 && !varies[b] && pairs[b] == want;
   }
   // What a byte writes alone fits the lanes: one byte, or two with the second
-  // neither of the markers 0 and 0xFF.
+  // below 0x7F and not 0, so that 0, 0xFF and the high bit can mark things.
   const auto fits = [](std::uint32_t e) {
     const unsigned len = (e >> 24) & 3u;
     const auto b1 = static_cast<std::uint8_t>(e >> 8);
-    return !(e & (ENC_TWO | ENC_LATIN)) && (len == 1 || (len == 2 && b1 != 0 && b1 != 0xFF));
+    return !(e & (ENC_TWO | ENC_LATIN)) && (len == 1 || (len == 2 && b1 != 0 && b1 < 0x7F));
   };
   const auto text = [](std::uint32_t e) {
     std::string t;
     for (unsigned i = 0; i < ((e >> 24) & 3u); ++i) t += static_cast<char>(e >> (8 * i));
     return t;
   };
-  std::array<bool, 256> joins{};
+  std::array<bool, 256> joiner{};
   for (int b = 0x80; b < 256; ++b) {
     if (!varies[b] || !fits(pairs[b]) || t.joiners == EncodeLanes::MAX_JOINERS) continue;
     std::string head;
-    std::array<std::uint8_t, 16> next{};
-    bool joiner = true;
-    for (int n = 0; n < 256 && joiner; ++n) {
+    std::array<bool, 256> after{};
+    bool ok_here = true;
+    for (int n = 0; n < 256 && ok_here; ++n) {
       const std::uint32_t e = pairs[b | n << 8];
       if (e == pairs[b]) continue;
       const std::string all = text(e), tail = text(pairs[n]);
       const std::size_t h = all.size() - tail.size();
-      joiner = (e & ENC_TWO) && n >= 0x80 && !varies[n] && fits(pairs[n]) && all.size() > tail.size() && h <= 2 &&
-               all.compare(h, std::string::npos, tail) == 0 && (head.empty() || all.substr(0, h) == head) &&
-               (h == 1 || (all[1] != 0 && static_cast<std::uint8_t>(all[1]) != 0xFF));
-      if (!joiner) break;
+      ok_here = (e & ENC_TWO) && n >= 0x80 && !varies[n] && fits(pairs[n]) && all.size() > tail.size() && h <= 2 &&
+                all.compare(h, std::string::npos, tail) == 0 && (head.empty() || all.substr(0, h) == head) &&
+                (h == 1 || (all[1] != 0 && all[1] < 0x7F));
       head = all.substr(0, h);
-      next[n & 15] |= static_cast<std::uint8_t>(1u << ((n - 0x80) >> 4));
+      after[n] = true;
     }
-    if (!joiner || head.empty()) continue;
-    joins[b] = true;
+    // All of them share one set of letters after them, marked in the lookup.
+    if (!ok_here || head.empty() || (t.joiners > 0 && after != t.joins)) continue;
+    joiner[b] = true;
+    t.joins = after;
     const int j = t.joiners++;
-    for (int k = 0; k < 32; ++k) {
-      t.joiner[j][k] = static_cast<std::uint8_t>(b);
-      t.joined_first[j][k] = static_cast<std::uint8_t>(head[0]);
-      t.joined_second[j][k] = head.size() == 2 ? static_cast<std::uint8_t>(head[1]) : 0;
-      t.joins[j][k] = next[k & 15];
-    }
+    std::memset(t.joiner[j], b, sizeof t.joiner[j]);
+    t.joiner_text[j][0] = static_cast<std::uint8_t>(head[0]);
+    t.joiner_text[j][1] = head.size() == 2 ? static_cast<std::uint8_t>(head[1]) : 0;
   }
   std::array<std::uint8_t, 128> first{}, second{};
   for (int b = 0x80; b < 256; ++b) {
     const std::uint32_t e = pairs[b];
     const unsigned len = (e >> 24) & 3u;
     const auto b0 = static_cast<std::uint8_t>(e), b1 = static_cast<std::uint8_t>(e >> 8);
-    const bool simple = (!varies[b] || joins[b]) && fits(e);
+    const bool simple = (!varies[b] || joiner[b]) && fits(e);
     first[b - 0x80] = simple ? static_cast<std::uint8_t>(b0 ^ b) : 0;
-    second[b - 0x80] = simple ? (len == 2 ? b1 : 0) : 0xFF;
+    second[b - 0x80] = simple ? static_cast<std::uint8_t>((len == 2 ? b1 : 0) | (t.joins[b] ? 0x80 : 0)) : 0xFF;
     if (letters[b]) t.letters[b & 15] |= static_cast<std::uint8_t>(1u << ((b - 0x80) >> 4));
   }
   for (int k = 0; k < 8; ++k) {
@@ -158,6 +157,16 @@ __attribute__((target("ssse3"))) inline __m128i row16(const std::uint8_t* r) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(r));
 }
 
+// The text of each joiner in the mask joined, in place of what it writes alone.
+void put_joiners(const EncodeLanes& t, const std::uint8_t* q, unsigned joined, std::uint8_t* f, std::uint8_t* s) {
+  for (; joined; joined &= joined - 1) {
+    const auto i = static_cast<unsigned>(__builtin_ctz(joined));
+    const int j = t.joiners > 1 && q[i] == t.joiner[1][0];
+    f[i] = t.joiner_text[j][0];
+    s[i] = t.joiner_text[j][1];
+  }
+}
+
 // The bytes of the mask context, all below n, as the pair table has them, into
 // f and s. A key of two bytes is split: its first two bytes at the first, the
 // rest at the second. Returns the bytes that can be widened from the start: n,
@@ -201,7 +210,7 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
   const __m256i beyond_z = _mm256_set1_epi8(static_cast<char>(-128 + 26));
   const __m256i none = _mm256_set1_epi8(static_cast<char>(0xFF));
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i nib = _mm256_set1_epi8(0x0F);
+  const __m256i low7 = _mm256_set1_epi8(0x7F);
   while (last - q >= 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
     const __m256i i0 = _mm256_xor_si256(v, high);
@@ -211,23 +220,23 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
       f = _mm256_xor_si256(f, _mm256_shuffle_epi8(row32(t.first[r]), i));
       s = _mm256_xor_si256(s, _mm256_shuffle_epi8(row32(t.second[r]), i));
     }
-    if constexpr (J > 0) {
-      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
-      const __m256i wl = _mm256_and_si256(w, nib);
-      const __m256i wb = _mm256_shuffle_epi8(row32(row_bit32), _mm256_and_si256(_mm256_srli_epi16(w, 4), nib));
-      for (int j = 0; j < J; ++j) {
-        const __m256i apart = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(row32(t.joins[j]), wl), wb), zero);
-        const __m256i at = _mm256_andnot_si256(apart, _mm256_cmpeq_epi8(v, row32(t.joiner[j])));
-        f = _mm256_blendv_epi8(f, row32(t.joined_first[j]), at);
-        s = _mm256_blendv_epi8(s, row32(t.joined_second[j]), at);
-      }
-    }
     // (v | 0x20) in 'a'..'z', moved to the bottom of the signed range.
     const auto latin = static_cast<unsigned>(_mm256_movemask_epi8(
         _mm256_cmpgt_epi8(beyond_z, _mm256_add_epi8(_mm256_or_si256(v, fold), shift))));
     auto context = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, none)));
+    // Joiners before a letter of their set, which is marked in the high bit
+    // of the second byte, a byte further on.
+    unsigned joined = 0;
+    if constexpr (J > 0) {
+      __m256i at = _mm256_cmpeq_epi8(v, row32(t.joiner[0]));
+      if constexpr (J > 1) at = _mm256_or_si256(at, _mm256_cmpeq_epi8(v, row32(t.joiner[1])));
+      const auto marked = static_cast<unsigned>(_mm256_movemask_epi8(s)) & ~context;
+      joined = static_cast<unsigned>(_mm256_movemask_epi8(at)) &
+               (marked >> 1 | static_cast<unsigned>(t.joins[q[32]]) << 31);
+    }
+    s = _mm256_and_si256(s, low7);
     // A branch, so that the next load does not wait for this vector's stops.
-    if ((latin | context) == 0) [[likely]] {
+    if ((latin | context | joined) == 0) [[likely]] {
       const auto two = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, zero)));
       const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
       o = widen_eight(o, _mm256_castsi256_si128(lo), two);
@@ -241,11 +250,13 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
     if (latin) {
       n = static_cast<unsigned>(__builtin_ctz(latin));
       context &= (1u << n) - 1;
+      joined &= (1u << n) - 1;
     }
-    if (context) {
+    if (context | joined) {
       alignas(32) std::uint8_t fb[32], sb[32];
       _mm256_store_si256(reinterpret_cast<__m256i*>(fb), f);
       _mm256_store_si256(reinterpret_cast<__m256i*>(sb), s);
+      put_joiners(t, q, joined, fb, sb);
       n = apply_pairs(t.pairs, q, context, n, fb, sb);
       f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fb));
       s = _mm256_load_si256(reinterpret_cast<const __m256i*>(sb));
@@ -263,7 +274,7 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
 }
 
 template <int R, int J>
-__attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
+__attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
                                                     const std::uint8_t* last, std::uint8_t* o) {
   const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i fold = _mm_set1_epi8(0x20);
@@ -271,7 +282,7 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
   const __m128i beyond_z = _mm_set1_epi8(static_cast<char>(-128 + 26));
   const __m128i none = _mm_set1_epi8(static_cast<char>(0xFF));
   const __m128i zero = _mm_setzero_si128();
-  const __m128i nib = _mm_set1_epi8(0x0F);
+  const __m128i low7 = _mm_set1_epi8(0x7F);
   while (last - q >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     const __m128i i0 = _mm_xor_si128(v, high);
@@ -281,21 +292,19 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
       f = _mm_xor_si128(f, _mm_shuffle_epi8(row16(t.first[r]), i));
       s = _mm_xor_si128(s, _mm_shuffle_epi8(row16(t.second[r]), i));
     }
-    if constexpr (J > 0) {
-      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
-      const __m128i wl = _mm_and_si128(w, nib);
-      const __m128i wb = _mm_shuffle_epi8(row16(row_bit32), _mm_and_si128(_mm_srli_epi16(w, 4), nib));
-      for (int j = 0; j < J; ++j) {
-        const __m128i apart = _mm_cmpeq_epi8(_mm_and_si128(_mm_shuffle_epi8(row16(t.joins[j]), wl), wb), zero);
-        const __m128i at = _mm_andnot_si128(apart, _mm_cmpeq_epi8(v, row16(t.joiner[j])));
-        f = _mm_blendv_epi8(f, row16(t.joined_first[j]), at);
-        s = _mm_blendv_epi8(s, row16(t.joined_second[j]), at);
-      }
-    }
     const auto latin = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpgt_epi8(beyond_z, _mm_add_epi8(_mm_or_si128(v, fold), shift))));
     auto context = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, none)));
-    if ((latin | context) == 0) [[likely]] {
+    unsigned joined = 0;
+    if constexpr (J > 0) {
+      __m128i at = _mm_cmpeq_epi8(v, row16(t.joiner[0]));
+      if constexpr (J > 1) at = _mm_or_si128(at, _mm_cmpeq_epi8(v, row16(t.joiner[1])));
+      const auto marked = static_cast<unsigned>(_mm_movemask_epi8(s)) & ~context;
+      joined = static_cast<unsigned>(_mm_movemask_epi8(at)) &
+               (marked >> 1 | static_cast<unsigned>(t.joins[q[16]]) << 15);
+    }
+    s = _mm_and_si128(s, low7);
+    if ((latin | context | joined) == 0) [[likely]] {
       const auto two = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)));
       o = widen_group(o, _mm_unpacklo_epi8(f, s), two, 8);
       o = widen_group(o, _mm_unpackhi_epi8(f, s), two >> 8, 8);
@@ -306,11 +315,13 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
     if (latin) {
       n = static_cast<unsigned>(__builtin_ctz(latin));
       context &= (1u << n) - 1;
+      joined &= (1u << n) - 1;
     }
-    if (context) {
+    if (context | joined) {
       alignas(16) std::uint8_t fb[16], sb[16];
       _mm_store_si128(reinterpret_cast<__m128i*>(fb), f);
       _mm_store_si128(reinterpret_cast<__m128i*>(sb), s);
+      put_joiners(t, q, joined, fb, sb);
       n = apply_pairs(t.pairs, q, context, n, fb, sb);
       f = _mm_load_si128(reinterpret_cast<const __m128i*>(fb));
       s = _mm_load_si128(reinterpret_cast<const __m128i*>(sb));

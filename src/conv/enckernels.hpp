@@ -3,6 +3,7 @@
 // whatever follows them; a run of those is rewritten a vector at a time, as a
 // widening of each byte to its one or two. In Latin text the next letter of
 // the page is searched for a vector at a time.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,14 +31,13 @@ struct EncodeLanes {
   // Bytes that make a key with some letters after them, where the key writes
   // a fixed text and then what that letter writes alone: the text goes in
   // their place and the letter's own at the letter, as if it were not taken.
-  // The lookup above gives what they write alone. As vectors: the byte, the
-  // text's two bytes (the second 0 for one), and the letters as in letters.
+  // The lookup above gives what they write alone, and marks the letters after
+  // them (one set for all) with the high bit of the second byte.
   static constexpr int MAX_JOINERS = 2;
   int joiners = 0;
-  alignas(32) std::uint8_t joiner[MAX_JOINERS][32] = {};
-  alignas(32) std::uint8_t joined_first[MAX_JOINERS][32] = {};
-  alignas(32) std::uint8_t joined_second[MAX_JOINERS][32] = {};
-  alignas(32) std::uint8_t joins[MAX_JOINERS][32] = {};
+  alignas(32) std::uint8_t joiner[MAX_JOINERS][32] = {};  // the byte, 32 times
+  std::uint8_t joiner_text[MAX_JOINERS][2] = {};         // the second 0 for one byte
+  std::array<bool, 256> joins{};
 };
 
 // Made on first use, from encode_pairs, and kept for the process.
