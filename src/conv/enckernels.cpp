@@ -22,12 +22,15 @@ namespace {
 EncodeLanes build_lanes(int v, int enc) {
   const std::uint32_t* const pairs = encode_pairs(v, enc);
   const ByteMap& letters = *letter_maps[enc];
-  // Row by row, so that the 256 KiB are read in order.
-  std::array<bool, 256> varies{};
+  // Row by row, so that the 256 KiB are read in order, and in words, so that
+  // the loop is a vector loop: every run with input pays for it.
+  std::array<std::uint32_t, 256> differs{};
   for (int next = 0; next < 256; ++next) {
     const std::uint32_t* const row = pairs + (next << 8);
-    for (int b = 0; b < 256; ++b) varies[b] |= row[b] != pairs[b];
+    for (int b = 0; b < 256; ++b) differs[b] |= row[b] ^ pairs[b];
   }
+  std::array<bool, 256> varies{};
+  for (int b = 0; b < 256; ++b) varies[b] = differs[b] != 0;
   EncodeLanes t;
   t.pairs = pairs;
   bool ok = true;

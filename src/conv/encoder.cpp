@@ -110,9 +110,9 @@ class Encoder final : public Engine {
     // A byte writes at most two bytes and a pair of letters three; the held run
     // goes in front again; the last key may take one byte past the slice; a
     // value is stored as a word of four bytes; and a short closing toggle text
-    // goes in before the run at the end.
-    std::uint8_t* const o0 = out_.reserve(2 * slice + CHUNK + 8 + sizeof padded_toggle_);
-    std::memcpy(o0, held_, nheld_);
+    // goes in before the run at the end, which is moved by 16 bytes at a time.
+    std::uint8_t* const o0 = out_.reserve(2 * slice + CHUNK + 8 + 2 * sizeof padded_toggle_);
+    if (nheld_) std::memcpy(o0, held_, nheld_);
     const std::size_t held_before = nheld_;
     const std::uint8_t* const start = q;
     if (taken_by_key_) {  // the first byte of this block was taken by the key before it
@@ -199,8 +199,16 @@ class Encoder final : public Engine {
   void settle(const Stop& s, std::uint8_t* o0, const std::uint8_t* start, std::size_t held_before) {
     const std::size_t r = waiting_ >= 0 ? 0 : run_length(start, s.in, held_before);
     if (s.closes && short_toggle_) {
-      std::memmove(s.out - r + toggle_.size(), s.out - r, r);
-      std::memcpy(s.out - r, toggle_.data(), toggle_.size());
+      // Mostly a blank or two: moves of a fixed size, past the end into the room reserved.
+      if (r <= 16) {
+        std::uint8_t run[16];
+        std::memcpy(run, s.out - r, sizeof run);
+        std::memcpy(s.out - r, padded_toggle_, sizeof padded_toggle_);
+        std::memcpy(s.out - r + toggle_.size(), run, sizeof run);
+      } else {
+        std::memmove(s.out - r + toggle_.size(), s.out - r, r);
+        std::memcpy(s.out - r, toggle_.data(), toggle_.size());
+      }
       out_.commit(static_cast<std::size_t>(s.out - o0) + toggle_.size());
     } else {
       std::memcpy(held_, s.out - r, r);
