@@ -238,38 +238,39 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
                (marked >> 1 | static_cast<unsigned>(t.joins[q[32]]) << 31);
     }
     s = _mm256_and_si256(s, low7);
+    const unsigned stops = latin | context | joined;
+    unsigned n = 32;
+    if (stops) [[unlikely]] {
+      if (latin) {
+        n = static_cast<unsigned>(__builtin_ctz(latin));
+        context &= (1u << n) - 1;
+        joined &= (1u << n) - 1;
+      }
+      if (context | joined) {
+        alignas(32) std::uint8_t fb[32], sb[32];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fb), f);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sb), s);
+        put_joiners(t, q, joined, fb, sb);
+        n = apply_pairs(t.pairs, q, context, n, fb, sb);
+        f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fb));
+        s = _mm256_load_si256(reinterpret_cast<const __m256i*>(sb));
+      }
+    }
+    // All of the vector is widened even where it stops early: what lies past
+    // the stop is within the room and written over later.
+    const auto two = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, zero)));
+    const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
+    std::uint8_t* w = widen_eight(o, _mm256_castsi256_si128(lo), two);
+    w = widen_eight(w, _mm256_castsi256_si128(hi), two >> 8);
+    w = widen_eight(w, _mm256_extracti128_si256(lo, 1), two >> 16);
+    w = widen_eight(w, _mm256_extracti128_si256(hi, 1), two >> 24);
     // A branch, so that the next load does not wait for this vector's stops.
-    if ((latin | context | joined) == 0) [[likely]] {
-      const auto two = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, zero)));
-      const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
-      o = widen_eight(o, _mm256_castsi256_si128(lo), two);
-      o = widen_eight(o, _mm256_castsi256_si128(hi), two >> 8);
-      o = widen_eight(o, _mm256_extracti128_si256(lo, 1), two >> 16);
-      o = widen_eight(o, _mm256_extracti128_si256(hi, 1), two >> 24);
+    if (stops == 0) [[likely]] {
+      o = w;
       q += 32;
       continue;
     }
-    unsigned n = 32;
-    if (latin) {
-      n = static_cast<unsigned>(__builtin_ctz(latin));
-      context &= (1u << n) - 1;
-      joined &= (1u << n) - 1;
-    }
-    if (context | joined) {
-      alignas(32) std::uint8_t fb[32], sb[32];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(fb), f);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(sb), s);
-      put_joiners(t, q, joined, fb, sb);
-      n = apply_pairs(t.pairs, q, context, n, fb, sb);
-      f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fb));
-      s = _mm256_load_si256(reinterpret_cast<const __m256i*>(sb));
-    }
-    const auto two = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, zero)));
-    const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
-    if (n > 0) o = widen_group(o, _mm256_castsi256_si128(lo), two, n);
-    if (n > 8) o = widen_group(o, _mm256_castsi256_si128(hi), two >> 8, n - 8);
-    if (n > 16) o = widen_group(o, _mm256_extracti128_si256(lo, 1), two >> 16, n - 16);
-    if (n > 24) o = widen_group(o, _mm256_extracti128_si256(hi, 1), two >> 24, n - 24);
+    o += n + static_cast<unsigned>(__builtin_popcountll(two & ((1ull << n) - 1)));
     q += n;
     if (n < 32) break;
   }
@@ -307,31 +308,34 @@ __attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const 
                (marked >> 1 | static_cast<unsigned>(t.joins[q[16]]) << 15);
     }
     s = _mm_and_si128(s, low7);
-    if ((latin | context | joined) == 0) [[likely]] {
-      const auto two = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)));
-      o = widen_group(o, _mm_unpacklo_epi8(f, s), two, 8);
-      o = widen_group(o, _mm_unpackhi_epi8(f, s), two >> 8, 8);
+    const unsigned stops = latin | context | joined;
+    unsigned n = 16;
+    if (stops) [[unlikely]] {
+      if (latin) {
+        n = static_cast<unsigned>(__builtin_ctz(latin));
+        context &= (1u << n) - 1;
+        joined &= (1u << n) - 1;
+      }
+      if (context | joined) {
+        alignas(16) std::uint8_t fb[16], sb[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(fb), f);
+        _mm_store_si128(reinterpret_cast<__m128i*>(sb), s);
+        put_joiners(t, q, joined, fb, sb);
+        n = apply_pairs(t.pairs, q, context, n, fb, sb);
+        f = _mm_load_si128(reinterpret_cast<const __m128i*>(fb));
+        s = _mm_load_si128(reinterpret_cast<const __m128i*>(sb));
+      }
+    }
+    const auto two = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)));
+    std::uint8_t* w = widen_group(o, _mm_unpacklo_epi8(f, s), two, 8);
+    w = widen_group(w, _mm_unpackhi_epi8(f, s), two >> 8, 8);
+    if (stops == 0) [[likely]] {
+      o = w;
       q += 16;
       continue;
     }
-    unsigned n = 16;
-    if (latin) {
-      n = static_cast<unsigned>(__builtin_ctz(latin));
-      context &= (1u << n) - 1;
-      joined &= (1u << n) - 1;
-    }
-    if (context | joined) {
-      alignas(16) std::uint8_t fb[16], sb[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(fb), f);
-      _mm_store_si128(reinterpret_cast<__m128i*>(sb), s);
-      put_joiners(t, q, joined, fb, sb);
-      n = apply_pairs(t.pairs, q, context, n, fb, sb);
-      f = _mm_load_si128(reinterpret_cast<const __m128i*>(fb));
-      s = _mm_load_si128(reinterpret_cast<const __m128i*>(sb));
-    }
-    const auto two = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)));
-    if (n > 0) o = widen_group(o, _mm_unpacklo_epi8(f, s), two, n);
-    if (n > 8) o = widen_group(o, _mm_unpackhi_epi8(f, s), two >> 8, n - 8);
+    const unsigned m = two & ((1u << n) - 1);
+    o += n + widen.extra[m & 0xFF] + widen.extra[m >> 8];
     q += n;
     if (n < 16) break;
   }
