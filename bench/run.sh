@@ -14,6 +14,7 @@ missing=()
 command -v uconv >/dev/null || missing+=(icu-devtools)
 [ -x /usr/bin/time ] || missing+=(time)
 command -v bc >/dev/null || missing+=(bc)
+[ -d /usr/share/man/ru ] || missing+=(manpages-ru)
 if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
@@ -30,6 +31,15 @@ if [ ! -s "$out/corpus.win" ] || [ "$(stat -c %s "$out/corpus.win")" -lt $((size
   iconv -f CP1251 -t UTF-8 < "$out/corpus.win" > "$out/corpus.u8"
 fi
 "$m" w t < "$out/corpus.win" > "$out/corpus.tra"
+# Mixed text with short stretches: the Russian manual pages, markup and all, the
+# grave accent replaced as in the corpus, repeated to half its size.
+if [ ! -s "$out/mixed.win" ] && compgen -G '/usr/share/man/ru/man*/*.gz' > /dev/null; then
+  for f in /usr/share/man/ru/man*/*.gz; do zcat "$f"; done | tr '`' "'" | iconv -c -f UTF-8 -t CP1251 > "$out/mixed-one.win" || true
+  : > "$out/mixed.win"
+  while [ -s "$out/mixed-one.win" ] && [ "$(stat -c %s "$out/mixed.win")" -lt $((size_mb * 500000)) ]; do
+    cat "$out/mixed-one.win" >> "$out/mixed.win"
+  done
+fi
 alphabet='абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ'
 map_w=$(printf '%s' "$alphabet" | iconv -t CP1251)
 map_k=$(printf '%s' "$alphabet" | iconv -t KOI8-R)
@@ -57,6 +67,10 @@ t[uconv]=$(median "$out/corpus.u8" uconv -x Russian-Latin/BGN)
 t[wk]=$(median "$out/corpus.win" "$m" w k)
 t[wt]=$(median "$out/corpus.win" "$m" w t)
 t[tw]=$(median "$out/corpus.tra" "$m" t w)
+if [ -s "$out/mixed.win" ]; then
+  t[mcat]=$(median "$out/mixed.win" cat)
+  t[mwt]=$(median "$out/mixed.win" "$m" w t)
+fi
 
 # Identical output to the reference engines is checked by the test suite; here the
 # recoding is checked against tr with the same map, and the transliteration both ways.
@@ -79,6 +93,10 @@ row "murtav w k" wk
 row "murtav w t" wt
 row "murtav t w" tw
 printf 'murtav w t vs uconv: %.0f x faster\n' "$(echo "${t[uconv]} / ${t[wt]}" | bc -l)"
+if [ -n "${t[mwt]:-}" ]; then
+  printf 'manual pages: %.1f MB, cat %.3f s, murtav w t %.3f s, %.2f x cat\n' \
+    "$(echo "$(stat -c %s "$out/mixed.win") / 1000000" | bc -l)" "${t[mcat]}" "${t[mwt]}" "$(echo "${t[mwt]} / ${t[mcat]}" | bc -l)"
+fi
 for args in "w k" "w t"; do
   # shellcheck disable=SC2086
   kb=$( { /usr/bin/time -f %M "$m" $args < "$out/corpus.win" > /dev/null; } 2>&1 )
