@@ -150,7 +150,7 @@ __attribute__((target("avx2,popcnt"))) inline std::uint8_t* widen_eight(std::uin
   const unsigned m = two & 0xFFu;
   const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(widen.shuffle[m]));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(g, s));
-  return o + 8 + __builtin_popcount(m);
+  return o + 8 + static_cast<std::size_t>(__builtin_popcountll(m));
 }
 
 __attribute__((target("avx2"))) inline __m256i row32(const std::uint8_t* r) {
