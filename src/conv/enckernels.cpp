@@ -64,7 +64,7 @@ EncodeLanes build_lanes(int v, int enc) {
       const std::size_t h = all.size() - tail.size();
       ok_here = (e & ENC_TWO) && n >= 0x80 && !varies[n] && fits(pairs[n]) && all.size() > tail.size() && h <= 2 &&
                 all.compare(h, std::string::npos, tail) == 0 && (head.empty() || all.substr(0, h) == head) &&
-                (h == 1 || (all[1] != 0 && all[1] < 0x7F));
+                (h == 1 || (all[1] != 0 && static_cast<unsigned char>(all[1]) < 0x7F));
       head = all.substr(0, h);
       after[n] = true;
     }

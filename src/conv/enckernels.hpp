@@ -2,7 +2,7 @@
 // The encoder's vector paths. Inside a stretch most bytes write one or two bytes
 // whatever follows them; a run of those is rewritten a vector at a time, as a
 // widening of each byte to its one or two. In Latin text the next letter of
-// the page is searched for a vector at a time.
+// the page is searched for, and the text before it copied, a vector at a time.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,8 @@ struct EncodeLanes {
   // A high byte b = 0x80 + 16k + lo is looked up in rounds: round r XORs in
   // row r at lo for every k of at least offset[r] / 16. The sum over the rows
   // gives, in first, the first byte that b writes XOR b itself; in second, the
-  // second byte, 0 where b writes one, 0xFF where b needs the pair table (it
+  // second byte in the low 7 bits (0 where b writes one) and the high bit for
+  // a letter of the joiners' set below, or 0xFF where b needs the pair table (it
   // may take the next byte or write something else before some). Rows that
   // would add nothing are left out. Each row twice, for both halves of a
   // 32-byte vector.
@@ -30,9 +31,9 @@ struct EncodeLanes {
   alignas(16) std::uint8_t letters[16] = {};
   // Bytes that make a key with some letters after them, where the key writes
   // a fixed text and then what that letter writes alone: the text goes in
-  // their place and the letter's own at the letter, as if it were not taken.
-  // The lookup above gives what they write alone, and marks the letters after
-  // them (one set for all) with the high bit of the second byte.
+  // their place and the letter's own at the letter, as if it were not taken;
+  // so the letter may as well begin the next vector or slice. The lookup above
+  // gives what they write alone; the letters after them are one set for all.
   static constexpr int MAX_JOINERS = 2;
   int joiners = 0;
   alignas(32) std::uint8_t joiner[MAX_JOINERS][32] = {};  // the byte, 32 times
