@@ -104,6 +104,8 @@ EncodeLanes build_lanes(int v, int enc) {
       t.second[r][j] = s[j & 15];
     }
   }
+  t.consecutive = true;
+  for (int r = 1; r < t.rounds; ++r) t.consecutive = t.consecutive && t.offset[r][0] == t.offset[r - 1][0] + 16;
   t.usable = ok;
   return t;
 }
@@ -204,7 +206,7 @@ unsigned apply_pairs(const std::uint32_t* pairs, const std::uint8_t* q, unsigned
 
 // Rounds with the index of each byte lowered by the round's offset: a byte
 // whose index goes below zero saturates there and selects nothing.
-template <int R, int J>
+template <int R, int J, bool C>
 __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, const std::uint8_t* q,
                                                   const std::uint8_t* last, std::uint8_t* o) {
   const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
@@ -214,12 +216,16 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
   const __m256i none = _mm256_set1_epi8(static_cast<char>(0xFF));
   const __m256i zero = _mm256_setzero_si256();
   const __m256i low7 = _mm256_set1_epi8(0x7F);
+  const __m256i step = _mm256_set1_epi8(16);
   while (last - q >= 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
     const __m256i i0 = _mm256_xor_si256(v, high);
     __m256i f = v, s = zero;
+    __m256i i = i0;
     for (int r = 0; r < R; ++r) {
-      const __m256i i = _mm256_subs_epi8(i0, row32(t.offset[r]));
+      // Rows one after the other, as most pages have them: one step of 16 each,
+      // which needs no load.
+      i = C && r > 0 ? _mm256_subs_epi8(i, step) : _mm256_subs_epi8(i0, row32(t.offset[r]));
       f = _mm256_xor_si256(f, _mm256_shuffle_epi8(row32(t.first[r]), i));
       s = _mm256_xor_si256(s, _mm256_shuffle_epi8(row32(t.second[r]), i));
     }
@@ -277,7 +283,7 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
   return {q, o};
 }
 
-template <int R, int J>
+template <int R, int J, bool C>
 __attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
                                                     const std::uint8_t* last, std::uint8_t* o) {
   const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
@@ -287,12 +293,14 @@ __attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const 
   const __m128i none = _mm_set1_epi8(static_cast<char>(0xFF));
   const __m128i zero = _mm_setzero_si128();
   const __m128i low7 = _mm_set1_epi8(0x7F);
+  const __m128i step = _mm_set1_epi8(16);
   while (last - q >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     const __m128i i0 = _mm_xor_si128(v, high);
     __m128i f = v, s = zero;
+    __m128i i = i0;
     for (int r = 0; r < R; ++r) {
-      const __m128i i = _mm_subs_epi8(i0, row16(t.offset[r]));
+      i = C && r > 0 ? _mm_subs_epi8(i, step) : _mm_subs_epi8(i0, row16(t.offset[r]));
       f = _mm_xor_si128(f, _mm_shuffle_epi8(row16(t.first[r]), i));
       s = _mm_xor_si128(s, _mm_shuffle_epi8(row16(t.second[r]), i));
     }
@@ -344,14 +352,15 @@ __attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const 
 
 // The kernels are made for 6 rounds, which each code page needs, and for all 8;
 // fewer rounds are padded with rows that add nothing.
+using Runs = std::array<std::array<std::array<SimpleRun, 2>, 2>, EncodeLanes::MAX_JOINERS + 1>;
 template <int J>
-constexpr std::array<SimpleRun, 2> avx2_runs = {run_avx2<6, J>, run_avx2<8, J>};
+constexpr std::array<std::array<SimpleRun, 2>, 2> avx2_runs = {{{run_avx2<6, J, false>, run_avx2<6, J, true>},
+                                                                {run_avx2<8, J, false>, run_avx2<8, J, true>}}};
 template <int J>
-constexpr std::array<SimpleRun, 2> ssse3_runs = {run_ssse3<6, J>, run_ssse3<8, J>};
-constexpr std::array<std::array<SimpleRun, 2>, EncodeLanes::MAX_JOINERS + 1> avx2_run = {avx2_runs<0>, avx2_runs<1>,
-                                                                                        avx2_runs<2>};
-constexpr std::array<std::array<SimpleRun, 2>, EncodeLanes::MAX_JOINERS + 1> ssse3_run = {ssse3_runs<0>, ssse3_runs<1>,
-                                                                                          ssse3_runs<2>};
+constexpr std::array<std::array<SimpleRun, 2>, 2> ssse3_runs = {{{run_ssse3<6, J, false>, run_ssse3<6, J, true>},
+                                                                 {run_ssse3<8, J, false>, run_ssse3<8, J, true>}}};
+constexpr Runs avx2_run = {avx2_runs<0>, avx2_runs<1>, avx2_runs<2>};
+constexpr Runs ssse3_run = {ssse3_runs<0>, ssse3_runs<1>, ssse3_runs<2>};
 
 __attribute__((target("avx2"))) const std::uint8_t* copy_avx2(const EncodeLanes& t, const std::uint8_t* p,
                                                               const std::uint8_t* end, std::uint8_t* o) {
@@ -406,8 +415,8 @@ EncodeKernels encode_kernels(const EncodeLanes& t) {
 #ifdef MURTAV_ENC_VECTORS
   const int wide = t.rounds > 6;
   const Isa best = isa();
-  if (best >= Isa::avx2) return {avx2_run[t.joiners][wide], copy_avx2, 32};
-  if (best >= Isa::ssse3) return {ssse3_run[t.joiners][wide], copy_ssse3, 16};
+  if (best >= Isa::avx2) return {avx2_run[t.joiners][wide][t.consecutive], copy_avx2, 32};
+  if (best >= Isa::ssse3) return {ssse3_run[t.joiners][wide][t.consecutive], copy_ssse3, 16};
 #endif
   return {};
 }

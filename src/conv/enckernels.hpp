@@ -24,6 +24,7 @@ struct EncodeLanes {
   // would add nothing are left out. Each row twice, for both halves of a
   // 32-byte vector.
   int rounds = 0;
+  bool consecutive = false;  // offset[r] is offset[0] + 16r
   alignas(32) std::uint8_t offset[8][32] = {};
   alignas(32) std::uint8_t first[8][32] = {};
   alignas(32) std::uint8_t second[8][32] = {};
