@@ -21,8 +21,13 @@ using test::settings;
 
 constexpr Isa KERNELS[] = {Isa::scalar, Isa::ssse3, Isa::avx2};
 
-// The kernels only run on what the machine has; lowering the limit below it is
-// always possible, so each name here is what actually runs.
+// Each kernel the machine has: the limit is lowered to it, and skipped where
+// the machine has less, which would run a lower kernel again.
+bool use(Isa k) {
+  limit_isa(k);
+  return isa() == k;
+}
+
 const char* name(Isa k) { return k == Isa::avx2 ? "avx2" : k == Isa::ssse3 ? "ssse3" : "scalar"; }
 
 struct Restore {
@@ -88,7 +93,7 @@ TEST(EncodeKernels, RunKernelsAgreeWithThePairTable) {
   const Restore restore;
   std::mt19937 rng(31);
   for (Isa k : KERNELS) {
-    limit_isa(k);
+    if (!use(k)) continue;
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
       for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
         const EncodeLanes& t = encode_lanes(v, e);
@@ -131,7 +136,7 @@ TEST(EncodeKernels, CopyKernelsStopAtTheFirstLetter) {
   const Restore restore;
   std::mt19937 rng(32);
   for (Isa k : KERNELS) {
-    limit_isa(k);
+    if (!use(k)) continue;
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
       const EncodeLanes& t = encode_lanes(15, e);
       const EncodeKernels kern = encode_kernels(t);
@@ -175,7 +180,7 @@ TEST_P(EveryBytePair, InsideAStretchWithEveryKernel) {
   const int e = GetParam();
   const std::string filler = test::from_utf8("шумные жуки, щи и чаща", e);
   for (Isa k : KERNELS) {
-    limit_isa(k);
+    if (!use(k)) continue;
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v) {
       const Settings s = settings(e, ENC_TRA, v);
       for (int a = 0; a < 256; ++a) {
@@ -197,7 +202,7 @@ TEST_P(EveryBytePair, InsideAStretchWithEveryKernel) {
 TEST(EncodeKernels, KeysAtEveryOffset) {
   const Restore restore;
   for (Isa k : KERNELS) {
-    limit_isa(k);
+    if (!use(k)) continue;
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
       const std::string filler = test::from_utf8("шумные жуки, щи и чаща; шумные жуки, щи и чаща", e);
       for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
@@ -223,7 +228,7 @@ TEST_P(RandomText, EveryKernelAgreesWithTheReference) {
   std::mt19937 rng(40 + e);
   const std::size_t readsizes[] = {SIZE_MAX, 4095, 4096, 4097, 2047, 2048, 33, 1};
   for (Isa k : KERNELS) {
-    limit_isa(k);
+    if (!use(k)) continue;
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
       for (int round = 0; round < 24; ++round) {
         std::string in(round % 6 == 0 ? 9000 + rng() % 3000 : rng() % 700, '\0');
@@ -239,7 +244,7 @@ TEST_P(RandomText, EveryKernelAgreesWithTheReference) {
 TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
   const Restore restore;
   for (Isa k : KERNELS) {
-    limit_isa(k);
+    if (!use(k)) continue;
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
       const std::string word = test::from_utf8("жужжит", e), key = test::from_utf8("йо", e),
                         yk = test::from_utf8("ыа", e), big = test::from_utf8("Шщ", e);
