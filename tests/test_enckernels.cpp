@@ -122,6 +122,13 @@ TEST(EncodeKernels, RunKernelsAgreeWithThePairTable) {
           ASSERT_GE(s.in, in.data());
           ASSERT_LE(s.in, last);
           ASSERT_LE(s.out, out.data() + out.size());
+          // The run of other bytes it reports before its stop is that run, all of it.
+          if (s.others >= 0) {
+            const auto other = [&](std::uint8_t b) { return (*letter_maps[e])[b] == 0 && !is_ascii_letter(b); };
+            ASSERT_LT(s.others, s.in - in.data()) << name(k);
+            for (int i = 1; i <= s.others; ++i) ASSERT_TRUE(other(s.in[-i])) << name(k);
+            ASSERT_FALSE(other(s.in[-s.others - 1])) << name(k);
+          }
           const std::string got = std::string(out.data(), s.out) + by_pairs(s.in);
           ASSERT_TRUE(same_bytes(got, by_pairs(in.data())))
               << name(k) << " v" << v << " page " << e << ": " << test::hex(std::string(in.begin(), in.end()));

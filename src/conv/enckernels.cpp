@@ -162,6 +162,13 @@ __attribute__((target("ssse3"))) inline __m128i row16(const std::uint8_t* r) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(r));
 }
 
+// The run of other bytes just before byte n, given the mask of the bytes that
+// are not other; -1 where it may go on before the vector.
+inline int others_before(unsigned not_other, unsigned n) {
+  const std::uint64_t below = not_other & ((1ull << n) - 1);
+  return below ? static_cast<int>(n) - 64 + __builtin_clzll(below) : -1;
+}
+
 // The text of each joiner in the mask joined, in place of what it writes alone.
 void put_joiners(const EncodeLanes& t, const std::uint8_t* q, unsigned joined, std::uint8_t* f, std::uint8_t* s) {
   for (; joined; joined &= joined - 1) {
@@ -246,12 +253,17 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
     s = _mm256_and_si256(s, low7);
     const unsigned stops = latin | context | joined;
     unsigned n = 32;
+    int others = -1;
     if (stops) [[unlikely]] {
       if (latin) {
         n = static_cast<unsigned>(__builtin_ctz(latin));
         context &= (1u << n) - 1;
         joined &= (1u << n) - 1;
       }
+      // A letter writes an ASCII byte first, another high byte itself.
+      const unsigned letter = (static_cast<unsigned>(_mm256_movemask_epi8(v)) &
+                               ~static_cast<unsigned>(_mm256_movemask_epi8(f))) | context;
+      others = others_before(letter | latin, n);
       if (context | joined) {
         alignas(32) std::uint8_t fb[32], sb[32];
         _mm256_store_si256(reinterpret_cast<__m256i*>(fb), f);
@@ -278,7 +290,7 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
     }
     o += n + static_cast<unsigned>(__builtin_popcountll(two & ((1ull << n) - 1)));
     q += n;
-    if (n < 32) break;
+    if (n < 32) return {q, o, others};
   }
   return {q, o};
 }
@@ -318,12 +330,16 @@ __attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const 
     s = _mm_and_si128(s, low7);
     const unsigned stops = latin | context | joined;
     unsigned n = 16;
+    int others = -1;
     if (stops) [[unlikely]] {
       if (latin) {
         n = static_cast<unsigned>(__builtin_ctz(latin));
         context &= (1u << n) - 1;
         joined &= (1u << n) - 1;
       }
+      const unsigned letter =
+          (static_cast<unsigned>(_mm_movemask_epi8(v)) & ~static_cast<unsigned>(_mm_movemask_epi8(f))) | context;
+      others = others_before(letter | latin, n);
       if (context | joined) {
         alignas(16) std::uint8_t fb[16], sb[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(fb), f);
@@ -345,7 +361,7 @@ __attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const 
     const unsigned m = two & ((1u << n) - 1);
     o += n + widen.extra[m & 0xFF] + widen.extra[m >> 8];
     q += n;
-    if (n < 16) break;
+    if (n < 16) return {q, o, others};
   }
   return {q, o};
 }

@@ -48,6 +48,9 @@ const EncodeLanes& encode_lanes(int version, int encinp);
 struct LaneStop {
   const std::uint8_t* in;
   std::uint8_t* out;
+  // Where it stops early: the other bytes (neither letters nor ASCII letters)
+  // just before in, when the vector shows where they begin; else -1.
+  int others = -1;
 };
 
 // Rewrites the bytes from q on while whole vectors fit before last, up to the

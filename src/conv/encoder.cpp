@@ -79,6 +79,7 @@ class Encoder final : public Engine {
     const std::uint8_t* in;
     std::uint8_t* out;
     bool closes;
+    int others = -1;  // the run of other bytes before in, where a kernel saw it
   };
 
   // Latin text up to the next Cyrillic letter, which opens a stretch; at most
@@ -139,7 +140,7 @@ class Encoder final : public Engine {
         o = r.out;
         if (last - q < width) break;
         const std::uint32_t e = pairs_[pair_at(q)];
-        if (e & ENC_LATIN) return {q, o, true};
+        if (e & ENC_LATIN) return {q, o, true, r.others};
         o = store(o, e);
         q += e & ENC_TWO ? 2 : 1;
       }
@@ -197,7 +198,9 @@ class Encoder final : public Engine {
   // Takes the other bytes written since the stretch's last letter back into
   // held_, and closes the stretch before them if it ends here.
   void settle(const Stop& s, std::uint8_t* o0, const std::uint8_t* start, std::size_t held_before) {
-    const std::size_t r = waiting_ >= 0 ? 0 : run_length(start, s.in, held_before);
+    const std::size_t r = waiting_ >= 0   ? 0
+                          : s.others >= 0 ? static_cast<std::size_t>(s.others)
+                                          : run_length(start, s.in, held_before);
     if (s.closes && short_toggle_) {
       // Mostly a blank or two: moves of a fixed size, past the end into the room reserved.
       if (r <= 16) {
