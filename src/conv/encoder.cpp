@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "conv/enckernels.hpp"
 #include "conv/engine.hpp"
 #include "conv/pairs.hpp"
 #include "tables/codetab.hpp"
@@ -26,12 +27,20 @@ class Encoder final : public Engine {
         letters_(*letter_maps[s.encinp]),
         toggle_(reinterpret_cast<const std::uint8_t*>(s.toggle.data()), s.toggle.size()),
         out_(out),
-        held_(held) {}
+        held_(held) {
+    short_toggle_ = toggle_.size() <= sizeof padded_toggle_;
+    if (short_toggle_) std::memcpy(padded_toggle_, toggle_.data(), toggle_.size());
+  }
 
   void block(const std::uint8_t* p, std::size_t n) override {
     if (n == 0) return;
     // Made on the first input, so that a run over nothing pays nothing for it.
-    if (!pairs_) pairs_ = encode_pairs(version_, encinp_);
+    if (!pairs_) {
+      pairs_ = encode_pairs(version_, encinp_);
+      lanes_ = &encode_lanes(version_, encinp_);
+    }
+    // Asked at every block, so that a test can lower the instruction set between inputs.
+    kernels_ = encode_kernels(*lanes_);
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (waiting_ >= 0) {
@@ -70,15 +79,26 @@ class Encoder final : public Engine {
     const std::uint8_t* in;
     std::uint8_t* out;
     bool closes;
+    int others = -1;  // the run of other bytes before in, where a kernel saw it
   };
 
-  // Latin text up to the next Cyrillic letter, which opens a stretch.
+  // Latin text up to the next Cyrillic letter, which opens a stretch; at most
+  // a slice at a time, straight into the buffer, with a short toggle text.
   const std::uint8_t* copy_latin(const std::uint8_t* q, const std::uint8_t* end) {
-    const std::uint8_t* r = q;
-    while (r < end && letters_[*r] == 0) ++r;
-    out_.write(q, static_cast<std::size_t>(r - q));
-    if (r < end) {
-      out_.write(toggle_.data(), toggle_.size());
+    const std::uint8_t* const stop = q + std::min<std::size_t>(static_cast<std::size_t>(end - q), SLICE);
+    std::uint8_t* const o = out_.reserve(SLICE + sizeof padded_toggle_);
+    const std::uint8_t* r = kernels_.copy ? kernels_.copy(*lanes_, q, stop, o) : q;
+    for (; r < stop && letters_[*r] == 0; ++r) o[r - q] = *r;
+    const auto n = static_cast<std::size_t>(r - q);
+    const bool opens = r < stop;
+    if (opens && short_toggle_) {
+      std::memcpy(o + n, padded_toggle_, sizeof padded_toggle_);
+      out_.commit(n + toggle_.size());
+    } else {
+      out_.commit(n);
+      if (opens) out_.write(toggle_.data(), toggle_.size());
+    }
+    if (opens) {
       ++stretches_;
       in_stretch_ = true;
     }
@@ -89,10 +109,11 @@ class Encoder final : public Engine {
   const std::uint8_t* stretch_slice(const std::uint8_t* q, const std::uint8_t* end) {
     const std::size_t slice = std::min<std::size_t>(static_cast<std::size_t>(end - q), SLICE);
     // A byte writes at most two bytes and a pair of letters three; the held run
-    // goes in front again; the last key may take one byte past the slice; and a
-    // value is stored as a word of four bytes.
-    std::uint8_t* const o0 = out_.reserve(2 * slice + CHUNK + 8);
-    std::memcpy(o0, held_, nheld_);
+    // goes in front again; the last key may take one byte past the slice; a
+    // value is stored as a word of four bytes; and a short closing toggle text
+    // goes in before the run at the end, which is moved by 16 bytes at a time.
+    std::uint8_t* const o0 = out_.reserve(2 * slice + CHUNK + 8 + 2 * sizeof padded_toggle_);
+    if (nheld_) std::memcpy(o0, held_, nheld_);
     const std::size_t held_before = nheld_;
     const std::uint8_t* const start = q;
     if (taken_by_key_) {  // the first byte of this block was taken by the key before it
@@ -107,8 +128,27 @@ class Encoder final : public Engine {
     return s.in;
   }
 
-  // The run of other bytes cannot outgrow the chunk within this slice.
+  // The run of other bytes cannot outgrow the chunk within this slice. The
+  // kernel takes the runs of bytes that need no look at the next one, the pair
+  // table the bytes it stops at, until too little is left for a vector.
   Stop encode(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) const {
+    if (const SimpleRun run = kernels_.run) {
+      const std::ptrdiff_t width = static_cast<std::ptrdiff_t>(kernels_.width);
+      while (last - q >= width) {
+        const LaneStop r = run(*lanes_, q, last, o);
+        q = r.in;
+        o = r.out;
+        if (last - q < width) break;
+        const std::uint32_t e = pairs_[pair_at(q)];
+        if (e & ENC_LATIN) return {q, o, true, r.others};
+        o = store(o, e);
+        q += e & ENC_TWO ? 2 : 1;
+      }
+    }
+    return encode_scalar(q, last, o);
+  }
+
+  Stop encode_scalar(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) const {
     // A local, so that the stores through o cannot make the compiler reload it.
     const std::uint32_t* const pairs = pairs_;
 #pragma GCC unroll 4
@@ -158,12 +198,30 @@ class Encoder final : public Engine {
   // Takes the other bytes written since the stretch's last letter back into
   // held_, and closes the stretch before them if it ends here.
   void settle(const Stop& s, std::uint8_t* o0, const std::uint8_t* start, std::size_t held_before) {
-    const std::size_t r = waiting_ >= 0 ? 0 : run_length(start, s.in, held_before);
-    std::memcpy(held_, s.out - r, r);
-    out_.commit(static_cast<std::size_t>(s.out - o0) - r);
+    const std::size_t r = waiting_ >= 0   ? 0
+                          : s.others >= 0 ? static_cast<std::size_t>(s.others)
+                                          : run_length(start, s.in, held_before);
+    if (s.closes && short_toggle_) {
+      // Mostly a blank or two: moves of a fixed size, past the end into the room reserved.
+      if (r <= 16) {
+        std::uint8_t run[16];
+        std::memcpy(run, s.out - r, sizeof run);
+        std::memcpy(s.out - r, padded_toggle_, sizeof padded_toggle_);
+        std::memcpy(s.out - r + toggle_.size(), run, sizeof run);
+      } else {
+        std::memmove(s.out - r + toggle_.size(), s.out - r, r);
+        std::memcpy(s.out - r, toggle_.data(), toggle_.size());
+      }
+      out_.commit(static_cast<std::size_t>(s.out - o0) + toggle_.size());
+    } else {
+      std::memcpy(held_, s.out - r, r);
+      out_.commit(static_cast<std::size_t>(s.out - o0) - r);
+      if (s.closes) {
+        out_.write(toggle_.data(), toggle_.size());
+        out_.write(held_, r);
+      }
+    }
     if (s.closes) {
-      out_.write(toggle_.data(), toggle_.size());
-      out_.write(held_, r);
       nheld_ = 0;
       in_stretch_ = false;
     } else {
@@ -201,8 +259,12 @@ class Encoder final : public Engine {
 
   const int version_, encinp_;
   const std::uint32_t* pairs_ = nullptr;
+  const EncodeLanes* lanes_ = nullptr;
+  EncodeKernels kernels_;
   const ByteMap& letters_;
   const std::basic_string_view<std::uint8_t> toggle_;
+  bool short_toggle_ = false;  // it fits padded_toggle_
+  std::uint8_t padded_toggle_[16] = {};
   OutStream& out_;
   std::uint8_t* const held_;  // CHUNK bytes: other bytes of the open stretch between slices
   std::size_t nheld_ = 0;

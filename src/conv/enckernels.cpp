@@ -1,0 +1,440 @@
+#include "conv/enckernels.hpp"
+
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MURTAV_ENC_VECTORS 1
+#endif
+
+#include "conv/kernels.hpp"
+#include "conv/pairs.hpp"
+#include "tables/codetab.hpp"
+#include "tables/rules.hpp"
+
+namespace murtav {
+
+namespace {
+
+EncodeLanes build_lanes(int v, int enc) {
+  const std::uint32_t* const pairs = encode_pairs(v, enc);
+  const ByteMap& letters = *letter_maps[enc];
+  // Row by row, so that the 256 KiB are read in order, and in words, so that
+  // the loop is a vector loop: every run with input pays for it.
+  std::array<std::uint32_t, 256> differs{};
+  for (int next = 0; next < 256; ++next) {
+    const std::uint32_t* const row = pairs + (next << 8);
+    for (int b = 0; b < 256; ++b) differs[b] |= row[b] ^ pairs[b];
+  }
+  std::array<bool, 256> varies{};
+  for (int b = 0; b < 256; ++b) varies[b] = differs[b] != 0;
+  EncodeLanes t;
+  t.pairs = pairs;
+  bool ok = true;
+  // The kernels tell ASCII letters by their range and copy other ASCII bytes.
+  for (int b = 0; b < 0x80; ++b) {
+    const std::uint32_t want = is_ascii_letter(b) ? ENC_LATIN : static_cast<std::uint32_t>(b) | 1u << 24;
+    ok = ok && letters[b] == 0 && !varies[b] && pairs[b] == want;
+  }
+  // What a byte writes alone fits the lanes: one byte, or two with the second
+  // below 0x7F and not 0, so that 0, 0xFF and the high bit can mark things.
+  const auto fits = [](std::uint32_t e) {
+    const unsigned len = (e >> 24) & 3u;
+    const auto b1 = static_cast<std::uint8_t>(e >> 8);
+    return !(e & (ENC_TWO | ENC_LATIN)) && (len == 1 || (len == 2 && b1 != 0 && b1 < 0x7F));
+  };
+  const auto text = [](std::uint32_t e) {
+    std::string t;
+    for (unsigned i = 0; i < ((e >> 24) & 3u); ++i) t += static_cast<char>(e >> (8 * i));
+    return t;
+  };
+  std::array<bool, 256> joiner{};
+  for (int b = 0x80; b < 256; ++b) {
+    if (!varies[b] || !fits(pairs[b]) || t.joiners == EncodeLanes::MAX_JOINERS) continue;
+    std::string head;
+    std::array<bool, 256> after{};
+    bool ok_here = true;
+    for (int n = 0; n < 256 && ok_here; ++n) {
+      const std::uint32_t e = pairs[b | n << 8];
+      if (e == pairs[b]) continue;
+      const std::string all = text(e), tail = text(pairs[n]);
+      const std::size_t h = all.size() - tail.size();
+      ok_here = (e & ENC_TWO) && n >= 0x80 && !varies[n] && fits(pairs[n]) && all.size() > tail.size() && h <= 2 &&
+                all.compare(h, std::string::npos, tail) == 0 && (head.empty() || all.substr(0, h) == head) &&
+                (h == 1 || (all[1] != 0 && static_cast<unsigned char>(all[1]) < 0x7F));
+      head = all.substr(0, h);
+      after[n] = true;
+    }
+    // All of them share one set of letters after them, marked in the lookup.
+    if (!ok_here || head.empty() || (t.joiners > 0 && after != t.joins)) continue;
+    joiner[b] = true;
+    t.joins = after;
+    const int j = t.joiners++;
+    std::memset(t.joiner[j], b, sizeof t.joiner[j]);
+    t.joiner_text[j][0] = static_cast<std::uint8_t>(head[0]);
+    t.joiner_text[j][1] = head.size() == 2 ? static_cast<std::uint8_t>(head[1]) : 0;
+  }
+  std::array<std::uint8_t, 128> first{}, second{};
+  for (int b = 0x80; b < 256; ++b) {
+    const std::uint32_t e = pairs[b];
+    const unsigned len = (e >> 24) & 3u;
+    const auto b0 = static_cast<std::uint8_t>(e), b1 = static_cast<std::uint8_t>(e >> 8);
+    const bool simple = (!varies[b] || joiner[b]) && fits(e);
+    first[b - 0x80] = simple ? static_cast<std::uint8_t>(b0 ^ b) : 0;
+    second[b - 0x80] = simple ? static_cast<std::uint8_t>((len == 2 ? b1 : 0) | (t.joins[b] ? 0x80 : 0)) : 0xFF;
+    if (letters[b]) t.letters[b & 15] |= static_cast<std::uint8_t>(1u << ((b - 0x80) >> 4));
+  }
+  for (int k = 0; k < 8; ++k) {
+    bool adds = false;
+    std::uint8_t f[16], s[16];
+    for (int lo = 0; lo < 16; ++lo) {
+      const int i = 16 * k + lo;
+      f[lo] = static_cast<std::uint8_t>(first[i] ^ (k ? first[i - 16] : 0));
+      s[lo] = static_cast<std::uint8_t>(second[i] ^ (k ? second[i - 16] : 0));
+      adds = adds || f[lo] || s[lo];
+    }
+    if (!adds) continue;
+    const int r = t.rounds++;
+    for (int j = 0; j < 32; ++j) {
+      t.offset[r][j] = static_cast<std::uint8_t>(16 * k);
+      t.first[r][j] = f[j & 15];
+      t.second[r][j] = s[j & 15];
+    }
+  }
+  t.consecutive = true;
+  for (int r = 1; r < t.rounds; ++r) t.consecutive = t.consecutive && t.offset[r][0] == t.offset[r - 1][0] + 16;
+  t.usable = ok;
+  return t;
+}
+
+#ifdef MURTAV_ENC_VECTORS
+// For 8 bytes interleaved with their second bytes (b0 s0 b1 s1 ...), the
+// shuffle that keeps each s where bit i of the index is set.
+struct Widen {
+  alignas(16) std::uint8_t shuffle[256][16];
+  std::uint8_t extra[256];  // bits set
+};
+
+constexpr Widen make_widen() {
+  Widen w{};
+  for (int m = 0; m < 256; ++m) {
+    int j = 0;
+    for (int i = 0; i < 8; ++i) {
+      w.shuffle[m][j++] = static_cast<std::uint8_t>(2 * i);
+      if (m >> i & 1) w.shuffle[m][j++] = static_cast<std::uint8_t>(2 * i + 1);
+    }
+    w.extra[m] = static_cast<std::uint8_t>(j - 8);
+    for (; j < 16; ++j) w.shuffle[m][j] = 0x80;
+  }
+  return w;
+}
+
+constexpr Widen widen = make_widen();
+
+// Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
+alignas(32) constexpr std::uint8_t row_bit32[32] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128,
+                                                    0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
+
+// The first n (1..8) bytes of an interleaved group to o; two: their two-byte bits.
+__attribute__((target("ssse3"))) inline std::uint8_t* widen_group(std::uint8_t* o, __m128i g, unsigned two,
+                                                                  unsigned n) {
+  const unsigned m = two & (n >= 8 ? 0xFFu : (1u << n) - 1);
+  const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(widen.shuffle[m]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(g, s));
+  return o + (n >= 8 ? 8 : n) + widen.extra[m];
+}
+
+// A whole group, where popcnt is at hand.
+__attribute__((target("avx2,popcnt"))) inline std::uint8_t* widen_eight(std::uint8_t* o, __m128i g, unsigned two) {
+  const unsigned m = two & 0xFFu;
+  const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(widen.shuffle[m]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(g, s));
+  return o + 8 + static_cast<std::size_t>(__builtin_popcountll(m));
+}
+
+__attribute__((target("avx2"))) inline __m256i row32(const std::uint8_t* r) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(r));
+}
+__attribute__((target("ssse3"))) inline __m128i row16(const std::uint8_t* r) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(r));
+}
+
+// The run of other bytes just before byte n, given the mask of the bytes that
+// are not other; -1 where it may go on before the vector.
+inline int others_before(unsigned not_other, unsigned n) {
+  const std::uint64_t below = not_other & ((1ull << n) - 1);
+  return below ? static_cast<int>(n) - 64 + __builtin_clzll(below) : -1;
+}
+
+// The text of each joiner in the mask joined, in place of what it writes alone.
+void put_joiners(const EncodeLanes& t, const std::uint8_t* q, unsigned joined, std::uint8_t* f, std::uint8_t* s) {
+  for (; joined; joined &= joined - 1) {
+    const auto i = static_cast<unsigned>(__builtin_ctz(joined));
+    const int j = t.joiners > 1 && q[i] == t.joiner[1][0];
+    f[i] = t.joiner_text[j][0];
+    s[i] = t.joiner_text[j][1];
+  }
+}
+
+// The bytes of the mask context, all below n, as the pair table has them, into
+// f and s. A key of two bytes is split: its first two bytes at the first, the
+// rest at the second. Returns the bytes that can be widened from the start: n,
+// or the first one whose rewrite does not fit that form.
+unsigned apply_pairs(const std::uint32_t* pairs, const std::uint8_t* q, unsigned context, unsigned n,
+                     std::uint8_t* f, std::uint8_t* s) {
+  unsigned taken = n;
+  while (context) {
+    const auto i = static_cast<unsigned>(__builtin_ctz(context));
+    context &= context - 1;
+    if (i == taken) continue;
+    const std::uint32_t e = pairs[pair_at(q + i)];
+    const unsigned len = (e >> 24) & 3u;
+    const auto b0 = static_cast<std::uint8_t>(e), b1 = static_cast<std::uint8_t>(e >> 8),
+               b2 = static_cast<std::uint8_t>(e >> 16);
+    const bool second_ok = b1 != 0 && b1 != 0xFF;
+    if (!(e & ENC_TWO)) {
+      if (len == 0 || len == 3 || (len == 2 && !second_ok)) return i;
+      f[i] = b0;
+      s[i] = len == 2 ? b1 : 0;
+    } else {
+      if (i + 1 >= n || len < 2 || (len == 3 && !second_ok)) return i;
+      f[i] = b0;
+      s[i] = len == 3 ? b1 : 0;
+      f[i + 1] = len == 3 ? b2 : b1;
+      s[i + 1] = 0;
+      taken = i + 1;
+    }
+  }
+  return n;
+}
+
+// Rounds with the index of each byte lowered by the round's offset: a byte
+// whose index goes below zero saturates there and selects nothing.
+template <int R, int J, bool C>
+__attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, const std::uint8_t* q,
+                                                  const std::uint8_t* last, std::uint8_t* o) {
+  const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i fold = _mm256_set1_epi8(0x20);
+  const __m256i shift = _mm256_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m256i beyond_z = _mm256_set1_epi8(static_cast<char>(-128 + 26));
+  const __m256i none = _mm256_set1_epi8(static_cast<char>(0xFF));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i low7 = _mm256_set1_epi8(0x7F);
+  const __m256i step = _mm256_set1_epi8(16);
+  while (last - q >= 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    const __m256i i0 = _mm256_xor_si256(v, high);
+    __m256i f = v, s = zero;
+    __m256i i = i0;
+    for (int r = 0; r < R; ++r) {
+      // Rows one after the other, as most pages have them: one step of 16 each,
+      // which needs no load.
+      i = C && r > 0 ? _mm256_subs_epi8(i, step) : _mm256_subs_epi8(i0, row32(t.offset[r]));
+      f = _mm256_xor_si256(f, _mm256_shuffle_epi8(row32(t.first[r]), i));
+      s = _mm256_xor_si256(s, _mm256_shuffle_epi8(row32(t.second[r]), i));
+    }
+    // (v | 0x20) in 'a'..'z', moved to the bottom of the signed range.
+    const auto latin = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_cmpgt_epi8(beyond_z, _mm256_add_epi8(_mm256_or_si256(v, fold), shift))));
+    auto context = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, none)));
+    // Joiners before a letter of their set, which is marked in the high bit
+    // of the second byte, a byte further on.
+    unsigned joined = 0;
+    if constexpr (J > 0) {
+      __m256i at = _mm256_cmpeq_epi8(v, row32(t.joiner[0]));
+      if constexpr (J > 1) at = _mm256_or_si256(at, _mm256_cmpeq_epi8(v, row32(t.joiner[1])));
+      const auto marked = static_cast<unsigned>(_mm256_movemask_epi8(s)) & ~context;
+      joined = static_cast<unsigned>(_mm256_movemask_epi8(at)) &
+               (marked >> 1 | static_cast<unsigned>(t.joins[q[32]]) << 31);
+    }
+    s = _mm256_and_si256(s, low7);
+    const unsigned stops = latin | context | joined;
+    unsigned n = 32;
+    int others = -1;
+    if (stops) [[unlikely]] {
+      if (latin) {
+        n = static_cast<unsigned>(__builtin_ctz(latin));
+        context &= (1u << n) - 1;
+        joined &= (1u << n) - 1;
+      }
+      // A letter writes an ASCII byte first, another high byte itself.
+      const unsigned letter = (static_cast<unsigned>(_mm256_movemask_epi8(v)) &
+                               ~static_cast<unsigned>(_mm256_movemask_epi8(f))) | context;
+      others = others_before(letter | latin, n);
+      if (context | joined) {
+        alignas(32) std::uint8_t fb[32], sb[32];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fb), f);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sb), s);
+        put_joiners(t, q, joined, fb, sb);
+        n = apply_pairs(t.pairs, q, context, n, fb, sb);
+        f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fb));
+        s = _mm256_load_si256(reinterpret_cast<const __m256i*>(sb));
+      }
+    }
+    // All of the vector is widened even where it stops early: what lies past
+    // the stop is within the room and written over later.
+    const auto two = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, zero)));
+    const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
+    std::uint8_t* w = widen_eight(o, _mm256_castsi256_si128(lo), two);
+    w = widen_eight(w, _mm256_castsi256_si128(hi), two >> 8);
+    w = widen_eight(w, _mm256_extracti128_si256(lo, 1), two >> 16);
+    w = widen_eight(w, _mm256_extracti128_si256(hi, 1), two >> 24);
+    // A branch, so that the next load does not wait for this vector's stops.
+    if (stops == 0) [[likely]] {
+      o = w;
+      q += 32;
+      continue;
+    }
+    o += n + static_cast<unsigned>(__builtin_popcountll(two & ((1ull << n) - 1)));
+    q += n;
+    if (n < 32) return {q, o, others};
+  }
+  return {q, o};
+}
+
+template <int R, int J, bool C>
+__attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
+                                                    const std::uint8_t* last, std::uint8_t* o) {
+  const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i fold = _mm_set1_epi8(0x20);
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m128i beyond_z = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i none = _mm_set1_epi8(static_cast<char>(0xFF));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low7 = _mm_set1_epi8(0x7F);
+  const __m128i step = _mm_set1_epi8(16);
+  while (last - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i i0 = _mm_xor_si128(v, high);
+    __m128i f = v, s = zero;
+    __m128i i = i0;
+    for (int r = 0; r < R; ++r) {
+      i = C && r > 0 ? _mm_subs_epi8(i, step) : _mm_subs_epi8(i0, row16(t.offset[r]));
+      f = _mm_xor_si128(f, _mm_shuffle_epi8(row16(t.first[r]), i));
+      s = _mm_xor_si128(s, _mm_shuffle_epi8(row16(t.second[r]), i));
+    }
+    const auto latin = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpgt_epi8(beyond_z, _mm_add_epi8(_mm_or_si128(v, fold), shift))));
+    auto context = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, none)));
+    unsigned joined = 0;
+    if constexpr (J > 0) {
+      __m128i at = _mm_cmpeq_epi8(v, row16(t.joiner[0]));
+      if constexpr (J > 1) at = _mm_or_si128(at, _mm_cmpeq_epi8(v, row16(t.joiner[1])));
+      const auto marked = static_cast<unsigned>(_mm_movemask_epi8(s)) & ~context;
+      joined = static_cast<unsigned>(_mm_movemask_epi8(at)) &
+               (marked >> 1 | static_cast<unsigned>(t.joins[q[16]]) << 15);
+    }
+    s = _mm_and_si128(s, low7);
+    const unsigned stops = latin | context | joined;
+    unsigned n = 16;
+    int others = -1;
+    if (stops) [[unlikely]] {
+      if (latin) {
+        n = static_cast<unsigned>(__builtin_ctz(latin));
+        context &= (1u << n) - 1;
+        joined &= (1u << n) - 1;
+      }
+      const unsigned letter =
+          (static_cast<unsigned>(_mm_movemask_epi8(v)) & ~static_cast<unsigned>(_mm_movemask_epi8(f))) | context;
+      others = others_before(letter | latin, n);
+      if (context | joined) {
+        alignas(16) std::uint8_t fb[16], sb[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(fb), f);
+        _mm_store_si128(reinterpret_cast<__m128i*>(sb), s);
+        put_joiners(t, q, joined, fb, sb);
+        n = apply_pairs(t.pairs, q, context, n, fb, sb);
+        f = _mm_load_si128(reinterpret_cast<const __m128i*>(fb));
+        s = _mm_load_si128(reinterpret_cast<const __m128i*>(sb));
+      }
+    }
+    const auto two = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)));
+    std::uint8_t* w = widen_group(o, _mm_unpacklo_epi8(f, s), two, 8);
+    w = widen_group(w, _mm_unpackhi_epi8(f, s), two >> 8, 8);
+    if (stops == 0) [[likely]] {
+      o = w;
+      q += 16;
+      continue;
+    }
+    const unsigned m = two & ((1u << n) - 1);
+    o += n + widen.extra[m & 0xFF] + widen.extra[m >> 8];
+    q += n;
+    if (n < 16) return {q, o, others};
+  }
+  return {q, o};
+}
+
+// The kernels are made for 6 rounds, which each code page needs, and for all 8;
+// fewer rounds are padded with rows that add nothing.
+using Runs = std::array<std::array<std::array<SimpleRun, 2>, 2>, EncodeLanes::MAX_JOINERS + 1>;
+template <int J>
+constexpr std::array<std::array<SimpleRun, 2>, 2> avx2_runs = {{{run_avx2<6, J, false>, run_avx2<6, J, true>},
+                                                                {run_avx2<8, J, false>, run_avx2<8, J, true>}}};
+template <int J>
+constexpr std::array<std::array<SimpleRun, 2>, 2> ssse3_runs = {{{run_ssse3<6, J, false>, run_ssse3<6, J, true>},
+                                                                 {run_ssse3<8, J, false>, run_ssse3<8, J, true>}}};
+constexpr Runs avx2_run = {avx2_runs<0>, avx2_runs<1>, avx2_runs<2>};
+constexpr Runs ssse3_run = {ssse3_runs<0>, ssse3_runs<1>, ssse3_runs<2>};
+
+__attribute__((target("avx2"))) const std::uint8_t* copy_avx2(const EncodeLanes& t, const std::uint8_t* p,
+                                                              const std::uint8_t* end, std::uint8_t* o) {
+  const __m256i rows = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.letters)));
+  const __m256i bits = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row_bit32)));
+  const __m256i nib = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  for (; end - p >= 32; p += 32, o += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), v);
+    const __m256i l = _mm256_shuffle_epi8(rows, _mm256_and_si256(v, nib));
+    const __m256i h = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(v, 4), nib));
+    const auto found = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(l, h), zero)));
+    if (found) return p + __builtin_ctz(found);
+  }
+  return p;
+}
+
+__attribute__((target("ssse3"))) const std::uint8_t* copy_ssse3(const EncodeLanes& t, const std::uint8_t* p,
+                                                                const std::uint8_t* end, std::uint8_t* o) {
+  const __m128i rows = _mm_load_si128(reinterpret_cast<const __m128i*>(t.letters));
+  const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(row_bit32));
+  const __m128i nib = _mm_set1_epi8(0x0F);
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16, o += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+    const __m128i l = _mm_shuffle_epi8(rows, _mm_and_si128(v, nib));
+    const __m128i h = _mm_shuffle_epi8(bits, _mm_and_si128(_mm_srli_epi16(v, 4), nib));
+    const auto found =
+        0xFFFFu & ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(l, h), zero)));
+    if (found) return p + __builtin_ctz(found);
+  }
+  return p;
+}
+#endif
+
+}  // namespace
+
+const EncodeLanes& encode_lanes(int version, int encinp) {
+  constexpr int NSLOTS = NVERSIONS * NENCODINGS;
+  static std::array<std::once_flag, NSLOTS> once;
+  static std::array<EncodeLanes, NSLOTS> lanes;
+  const int v = select_version(version);
+  const int slot = (v - VERSION_MIN) * NENCODINGS + encinp;
+  std::call_once(once[slot], [&] { lanes[slot] = build_lanes(v, encinp); });
+  return lanes[slot];
+}
+
+EncodeKernels encode_kernels(const EncodeLanes& t) {
+  if (!t.usable) return {};
+#ifdef MURTAV_ENC_VECTORS
+  const int wide = t.rounds > 6;
+  const Isa best = isa();
+  if (best >= Isa::avx2) return {avx2_run[t.joiners][wide][t.consecutive], copy_avx2, 32};
+  if (best >= Isa::ssse3) return {ssse3_run[t.joiners][wide][t.consecutive], copy_ssse3, 16};
+#endif
+  return {};
+}
+
+}  // namespace murtav

@@ -1,0 +1,75 @@
+#pragma once
+// The encoder's vector paths. Inside a stretch most bytes write one or two bytes
+// whatever follows them; a run of those is rewritten a vector at a time, as a
+// widening of each byte to its one or two. In Latin text the next letter of
+// the page is searched for, and the text before it copied, a vector at a time.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace murtav {
+
+// Derived from the pair table of one version and code page.
+struct EncodeLanes {
+  // False where the tables break what the kernels take for granted; then the
+  // scalar loops do all the work.
+  bool usable = false;
+  const std::uint32_t* pairs = nullptr;
+  // A high byte b = 0x80 + 16k + lo is looked up in rounds: round r XORs in
+  // row r at lo for every k of at least offset[r] / 16. The sum over the rows
+  // gives, in first, the first byte that b writes XOR b itself; in second, the
+  // second byte in the low 7 bits (0 where b writes one) and the high bit for
+  // a letter of the joiners' set below, or 0xFF where b needs the pair table (it
+  // may take the next byte or write something else before some). Rows that
+  // would add nothing are left out. Each row twice, for both halves of a
+  // 32-byte vector.
+  int rounds = 0;
+  bool consecutive = false;  // offset[r] is offset[0] + 16r
+  alignas(32) std::uint8_t offset[8][32] = {};
+  alignas(32) std::uint8_t first[8][32] = {};
+  alignas(32) std::uint8_t second[8][32] = {};
+  // Bit k of letters[lo]: the byte 0x80 + 16k + lo is a letter of the page.
+  alignas(16) std::uint8_t letters[16] = {};
+  // Bytes that make a key with some letters after them, where the key writes
+  // a fixed text and then what that letter writes alone: the text goes in
+  // their place and the letter's own at the letter, as if it were not taken;
+  // so the letter may as well begin the next vector or slice. The lookup above
+  // gives what they write alone; the letters after them are one set for all.
+  static constexpr int MAX_JOINERS = 2;
+  int joiners = 0;
+  alignas(32) std::uint8_t joiner[MAX_JOINERS][32] = {};  // the byte, 32 times
+  std::uint8_t joiner_text[MAX_JOINERS][2] = {};         // the second 0 for one byte
+  std::array<bool, 256> joins{};
+};
+
+// Made on first use, from encode_pairs, and kept for the process.
+const EncodeLanes& encode_lanes(int version, int encinp);
+
+struct LaneStop {
+  const std::uint8_t* in;
+  std::uint8_t* out;
+  // Where it stops early: the other bytes (neither letters nor ASCII letters)
+  // just before in, when the vector shows where they begin; else -1.
+  int others = -1;
+};
+
+// Rewrites the bytes from q on while whole vectors fit before last, up to the
+// first ASCII letter or a byte that the scalar loop has to take. Reads up to
+// *last; stores stay below o + 2 * (last - q).
+using SimpleRun = LaneStop (*)(const EncodeLanes&, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o);
+// The first letter of the page in [p, end), or a place less than a vector
+// before end with none before it; the bytes before it are copied to o. Stores
+// stay below o + (end - p).
+using LatinCopy = const std::uint8_t* (*)(const EncodeLanes&, const std::uint8_t* p, const std::uint8_t* end,
+                                          std::uint8_t* o);
+
+struct EncodeKernels {
+  SimpleRun run = nullptr;
+  LatinCopy copy = nullptr;
+  std::size_t width = 0;  // bytes of a vector
+};
+
+// The kernels for t and what isa() allows now; none for the scalar loops.
+EncodeKernels encode_kernels(const EncodeLanes& t);
+
+}  // namespace murtav

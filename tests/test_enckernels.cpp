@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conv/enckernels.hpp"
+#include "conv/kernels.hpp"
+#include "conv/pairs.hpp"
+#include "tables/codetab.hpp"
+#include "tables/rules.hpp"
+#include "util/convert.hpp"
+#include "util/corpus.hpp"
+
+namespace murtav {
+namespace {
+
+using test::convert;
+using test::settings;
+
+constexpr Isa KERNELS[] = {Isa::scalar, Isa::ssse3, Isa::avx2};
+
+// Each kernel the machine has: the limit is lowered to it, and skipped where
+// the machine has less, which would run a lower kernel again.
+bool use(Isa k) {
+  limit_isa(k);
+  return isa() == k;
+}
+
+const char* name(Isa k) { return k == Isa::avx2 ? "avx2" : k == Isa::ssse3 ? "ssse3" : "scalar"; }
+
+struct Restore {
+  ~Restore() { limit_isa(Isa::avx2); }
+};
+
+// Equal bytes, or where they first differ.
+testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
+  if (got == want) return testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  const std::size_t from = i < 8 ? 0 : i - 8;
+  return testing::AssertionFailure() << got.size() << " bytes, want " << want.size() << "; first difference at " << i
+                                     << ": got " << test::hex(got.substr(from, 24)) << ", want "
+                                     << test::hex(want.substr(from, 24));
+}
+
+// Byte pools of one code page, from its letter table.
+struct Pools {
+  std::string letters, joiners, vowels, others, latin;
+  explicit Pools(int e) {
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      if ((*letter_maps[e])[b])
+        letters += c;
+      else if (is_ascii_letter(b))
+        latin += c;
+      else
+        others += c;
+    }
+    joiners = test::from_utf8("йЙыЫ", e);
+    vowels = test::from_utf8("оуаОУАэЭеЕ", e);
+  }
+  // Letters most of the time, as in prose; the rest of each kind now and then.
+  char pick(std::mt19937& rng, int bias) const {
+    const unsigned r = rng() % 100;
+    if (r < 8 + 10 * (bias == 1)) return joiners[rng() % joiners.size()];
+    if (r < 20 + 15 * (bias == 1)) return vowels[rng() % vowels.size()];
+    if (r < 30 + 25 * (bias == 2)) return others[rng() % others.size()];
+    if (r < 31 + 4 * (bias == 3)) return latin[rng() % latin.size()];
+    if (r < 33) return static_cast<char>(rng());
+    return letters[rng() % letters.size()];
+  }
+};
+
+// The tables the kernels need are there for every version and page, and the
+// two-letter keys of й and ы are among the ones they take themselves.
+TEST(EncodeKernels, LanesAreMadeForEveryVersionAndPage) {
+  for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const EncodeLanes& t = encode_lanes(v, e);
+      EXPECT_TRUE(t.usable) << v << " " << e;
+      EXPECT_GE(t.rounds, 1);
+      EXPECT_EQ(t.joiners, v >= 13 ? 2 : 0) << v << " " << e;
+    }
+}
+
+// What the kernel writes before it stops, followed by what the pair table
+// gives from there on, is what the pair table gives for the whole, up to the
+// first ASCII letter. Input and output have exactly the room the kernel is
+// promised, so that a sanitized build sees any access beyond.
+TEST(EncodeKernels, RunKernelsAgreeWithThePairTable) {
+  const Restore restore;
+  std::mt19937 rng(31);
+  for (Isa k : KERNELS) {
+    if (!use(k)) continue;
+    for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+      for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+        const EncodeLanes& t = encode_lanes(v, e);
+        const EncodeKernels kern = encode_kernels(t);
+        if (!kern.run) continue;
+        const Pools pools(e);
+        for (int round = 0; round < 200; ++round) {
+          const std::size_t n = 1 + rng() % (round < 100 ? 80 : 600);
+          std::vector<std::uint8_t> in(n);
+          for (auto& c : in) c = static_cast<std::uint8_t>(pools.pick(rng, round % 4));
+          const std::uint8_t* const last = in.data() + n - 1;
+          // The pair table from p on, as the encoder's scalar loop takes it;
+          // the last byte as if a blank followed.
+          const auto by_pairs = [&](const std::uint8_t* p) {
+            std::string out;
+            while (p <= last) {
+              const std::uint32_t x = p < last ? t.pairs[pair_at(p)] : t.pairs[*p | ' ' << 8];
+              if (x & ENC_LATIN) break;
+              for (unsigned i = 0; i < ((x >> 24) & 3u); ++i) out += static_cast<char>(x >> (8 * i));
+              p += x & ENC_TWO ? 2 : 1;
+            }
+            return out;
+          };
+          std::vector<std::uint8_t> out(2 * (n - 1));
+          const LaneStop s = kern.run(t, in.data(), last, out.data());
+          ASSERT_GE(s.in, in.data());
+          ASSERT_LE(s.in, last);
+          ASSERT_LE(s.out, out.data() + out.size());
+          // The run of other bytes it reports before its stop is that run, all of it.
+          if (s.others >= 0) {
+            const auto other = [&](std::uint8_t b) { return (*letter_maps[e])[b] == 0 && !is_ascii_letter(b); };
+            ASSERT_LT(s.others, s.in - in.data()) << name(k);
+            for (int i = 1; i <= s.others; ++i) ASSERT_TRUE(other(s.in[-i])) << name(k);
+            ASSERT_FALSE(other(s.in[-s.others - 1])) << name(k);
+          }
+          const std::string got = std::string(out.data(), s.out) + by_pairs(s.in);
+          ASSERT_TRUE(same_bytes(got, by_pairs(in.data())))
+              << name(k) << " v" << v << " page " << e << ": " << test::hex(std::string(in.begin(), in.end()));
+        }
+      }
+  }
+}
+
+// The letter search: the first letter of the page, or a place short of the
+// end with none before it, and the bytes before it copied.
+TEST(EncodeKernels, CopyKernelsStopAtTheFirstLetter) {
+  const Restore restore;
+  std::mt19937 rng(32);
+  for (Isa k : KERNELS) {
+    if (!use(k)) continue;
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const EncodeLanes& t = encode_lanes(15, e);
+      const EncodeKernels kern = encode_kernels(t);
+      if (!kern.copy) continue;
+      const Pools pools(e);
+      for (int round = 0; round < 2000; ++round) {
+        std::vector<std::uint8_t> in(rng() % 200), out(in.size());
+        for (auto& c : in) c = static_cast<std::uint8_t>(rng() % 8 ? pools.others[rng() % pools.others.size()] : rng());
+        const std::uint8_t* const end = in.data() + in.size();
+        const std::uint8_t* first = in.data();
+        while (first < end && (*letter_maps[e])[*first] == 0) ++first;
+        const std::uint8_t* const got = kern.copy(t, in.data(), end, out.data());
+        if (first < end && end - first >= static_cast<std::ptrdiff_t>(kern.width))
+          ASSERT_EQ(got, first) << name(k) << " page " << e << " round " << round;
+        else
+          ASSERT_TRUE(got == first || (got < first && end - got < static_cast<std::ptrdiff_t>(kern.width)))
+              << name(k) << " page " << e << " round " << round;
+        const auto n = static_cast<std::size_t>(got - in.data());
+        ASSERT_EQ(std::string(out.begin(), out.begin() + n), std::string(in.begin(), in.begin() + n));
+      }
+    }
+  }
+}
+
+// The product with each kernel against the reference.
+void same_as_reference(const Settings& s, const std::string& in, Isa k, std::size_t readsize = SIZE_MAX) {
+  const std::string want = convert(s, in, true);
+  ASSERT_TRUE(same_bytes(convert(s, in, false, readsize), want))
+      << name(k) << " page " << s.encinp << " v" << s.verout << ", reads of " << readsize << ", input "
+      << (in.size() <= 200 ? test::hex(in) : std::to_string(in.size()) + " bytes");
+}
+
+// Every byte, and every byte before every byte, inside a stretch with room for
+// whole vectors on both sides, at every offset within a vector. Many cases go
+// into one input: the filler between them holds letters that write one and
+// two bytes, blanks, and one more chance to open a stretch.
+class EveryBytePair : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(EncodeKernels, EveryBytePair, ::testing::Range(int{ENC_WIN}, int{ENC_MAC} + 1));
+TEST_P(EveryBytePair, InsideAStretchWithEveryKernel) {
+  const Restore restore;
+  const int e = GetParam();
+  const std::string filler = test::from_utf8("шумные жуки, щи и чаща", e);
+  for (Isa k : KERNELS) {
+    if (!use(k)) continue;
+    for (int v = VERSION_MIN; v <= VERSION_MAX; ++v) {
+      const Settings s = settings(e, ENC_TRA, v);
+      for (int a = 0; a < 256; ++a) {
+        std::string in = filler + filler;
+        for (int b = 0; b < 256; ++b) {
+          in += filler.substr(0, 3 + (a + b) % 37);
+          in += static_cast<char>(a);
+          in += static_cast<char>(b);
+        }
+        in += filler + filler;
+        ASSERT_NO_FATAL_FAILURE(same_as_reference(s, in, k)) << "first byte " << a;
+      }
+    }
+  }
+}
+
+// A two-letter key at every place in and around a vector, its second letter
+// the first byte of the next one or the last of the input included.
+TEST(EncodeKernels, KeysAtEveryOffset) {
+  const Restore restore;
+  for (Isa k : KERNELS) {
+    if (!use(k)) continue;
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const std::string filler = test::from_utf8("шумные жуки, щи и чаща; шумные жуки, щи и чаща", e);
+      for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+        for (const char* key : {"йо", "ЙО", "Йа", "ыу", "ЫА", "йй", "й", "ы"})
+          for (std::size_t at = 0; at < 70; ++at) {
+            const std::string kb = test::from_utf8(key, e);
+            const std::string before = (filler + filler).substr(0, at);
+            for (const std::string& after : {filler, std::string(), std::string("x") + filler, std::string(" ")})
+              ASSERT_NO_FATAL_FAILURE(same_as_reference(settings(e, ENC_TRA, v), before + kb + after, k)) << key << " " << at;
+          }
+    }
+  }
+}
+
+// Random text of letters, joiners before vowels, other bytes and Latin letters,
+// read in blocks that cut it anywhere, slices and the chunk included.
+class RandomText : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(EncodeKernels, RandomText, ::testing::Range(int{ENC_WIN}, int{ENC_MAC} + 1));
+TEST_P(RandomText, EveryKernelAgreesWithTheReference) {
+  const Restore restore;
+  const int e = GetParam();
+  const Pools pools(e);
+  std::mt19937 rng(40 + e);
+  const std::size_t readsizes[] = {SIZE_MAX, 4095, 4096, 4097, 2047, 2048, 33, 1};
+  for (Isa k : KERNELS) {
+    if (!use(k)) continue;
+    for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+      for (int round = 0; round < 24; ++round) {
+        std::string in(round % 6 == 0 ? 9000 + rng() % 3000 : rng() % 700, '\0');
+        for (char& c : in) c = pools.pick(rng, round % 4);
+        const std::size_t readsize = readsizes[round % 8];
+        ASSERT_NO_FATAL_FAILURE(same_as_reference(settings(e, ENC_TRA, v), in, k, readsize == 1 && in.size() > 700 ? 7 : readsize));
+      }
+  }
+}
+
+// Words and keys right at the cuts: the end of a block, of a slice, and of the
+// chunk that a run of other bytes may fill; a two-letter key across each.
+TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
+  const Restore restore;
+  for (Isa k : KERNELS) {
+    if (!use(k)) continue;
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const std::string word = test::from_utf8("жужжит", e), key = test::from_utf8("йо", e),
+                        yk = test::from_utf8("ыа", e), big = test::from_utf8("Шщ", e);
+      for (int v : {10, 13, 15}) {
+        const Settings s = settings(e, ENC_TRA, v);
+        for (std::size_t n : {2046, 2047, 2048, 2049, 4094, 4095, 4096, 4097}) {
+          std::string letters;
+          while (letters.size() < n) letters += word;
+          letters.resize(n);
+          const std::string blanks(n, ' ');
+          const std::string cases[] = {letters + key + letters, letters + yk + " x", word + blanks + key,
+                                       word + blanks + "x" + word, key + letters.substr(1) + big + key,
+                                       letters + key};
+          for (const std::string& in : cases)
+            for (std::size_t readsize : {SIZE_MAX, std::size_t{4096}, std::size_t{4097}, std::size_t{2048}, n})
+              ASSERT_NO_FATAL_FAILURE(same_as_reference(s, in, k, readsize)) << n;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace murtav
