@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "conv/enckernels.hpp"
+#include "conv/encode_kernel.hpp"
 #include "conv/engine.hpp"
 #include "conv/pairs.hpp"
 #include "tables/codetab.hpp"

@@ -1,4 +1,4 @@
-#include "conv/enckernels.hpp"
+#include "conv/encode_kernel.hpp"
 
 #include <array>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "conv/enckernels.hpp"
+#include "conv/encode_kernel.hpp"
 #include "conv/kernels.hpp"
 #include "conv/pairs.hpp"
 #include "tables/codetab.hpp"
