@@ -1,11 +1,13 @@
 // Any bytes without the toggle character, encoded and read back with the same
-// version and code page, come back exactly; the product agrees with the reference.
+// version and code page, come back exactly; the product, with the kernel the
+// input picks, agrees with the reference.
 // A Latin letter as toggle character is left out: the transliteration itself
 // writes letters, which the reader would take for toggles; so is the blank, which
 // as a toggle means none.
 #include <algorithm>
 #include <cstdint>
 
+#include "conv/kernels.hpp"
 #include "fuzz_common.hpp"
 #include "tables/codetab.hpp"
 #include "tables/letters.hpp"
@@ -15,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const int e = ENC_WIN + data[0] % 5;
   const int v = 10 + (data[0] / 5) % 6;
+  limit_isa(static_cast<Isa>(data[0] / 30 % 3));
   const std::string toggle(1, is_ascii_letter(data[1]) || data[1] == ' ' ? '`' : static_cast<char>(data[1]));
   std::string in(reinterpret_cast<const char*>(data + 2), size - 2);
   in.erase(std::remove(in.begin(), in.end(), toggle[0]), in.end());
