@@ -10,6 +10,7 @@
 #include "conv/pairs.hpp"
 #include "tables/codetab.hpp"
 #include "tables/rules.hpp"
+#include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
 
@@ -17,6 +18,7 @@ namespace murtav {
 namespace {
 
 using test::convert;
+using test::same_bytes;
 using test::settings;
 
 constexpr Isa KERNELS[] = {Isa::scalar, Isa::ssse3, Isa::avx2};
@@ -33,17 +35,6 @@ const char* name(Isa k) { return k == Isa::avx2 ? "avx2" : k == Isa::ssse3 ? "ss
 struct Restore {
   ~Restore() { limit_isa(Isa::avx2); }
 };
-
-// Equal bytes, or where they first differ.
-testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
-  if (got == want) return testing::AssertionSuccess();
-  std::size_t i = 0;
-  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-  const std::size_t from = i < 8 ? 0 : i - 8;
-  return testing::AssertionFailure() << got.size() << " bytes, want " << want.size() << "; first difference at " << i
-                                     << ": got " << test::hex(got.substr(from, 24)) << ", want "
-                                     << test::hex(want.substr(from, 24));
-}
 
 // Byte pools of one code page, from its letter table.
 struct Pools {

@@ -10,6 +10,7 @@
 #include "conv/pairs.hpp"
 #include "reference/chunk.hpp"
 #include "tables/codetab.hpp"
+#include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
 #include "util/rig.hpp"
@@ -20,6 +21,7 @@ namespace {
 using reference::BUF_DECODE;
 using reference::BUF_ENCODE;
 using test::convert;
+using test::same_bytes;
 using test::settings;
 
 // The letter maps are findlett, and each recoding map gives, byte by byte,
@@ -227,17 +229,6 @@ TEST(FastPaths, RecodingAgreesWithFindlettOnRandomBlocks) {
 
 namespace murtav {
 namespace {
-
-// Equal bytes, or where they first differ: long outputs stay out of the message.
-testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
-  if (got == want) return testing::AssertionSuccess();
-  std::size_t i = 0;
-  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-  const std::size_t from = i < 8 ? 0 : i - 8;
-  return testing::AssertionFailure() << got.size() << " bytes, want " << want.size() << "; first difference at " << i
-                                     << ": got " << test::hex(got.substr(from, 24)) << ", want "
-                                     << test::hex(want.substr(from, 24));
-}
 
 // A toggle character may be a letter, even one that ends a two-letter key. The
 // closing toggle falls at and around the cuts of the fast decoder (slices of
