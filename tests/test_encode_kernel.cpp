@@ -265,5 +265,38 @@ TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
   }
 }
 
+// The closing toggle text goes in before the run of other bytes that a kernel
+// stopped after: by moves of a fixed size for a short text and a short run,
+// else by a move of the run. Texts and runs on both sides of those sizes, the
+// run ending at a Latin letter, a letter, or the end, and the stretch begun at
+// and around a vector's width.
+TEST(EncodeKernels, EveryKernelWithToggleTextsOfEverySize) {
+  const Restore restore;
+  for (Isa k : KERNELS) {
+    if (!use(k)) continue;
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const Pools pools(e);
+      const std::string word = test::from_utf8("жучий щиЙо", e);
+      const std::string toggles[] = {"", std::string(1, pools.letters[7]), std::string(1, pools.others.back()),
+                                     std::string(15, '%'), std::string(16, '%'), std::string(17, '%'),
+                                     std::string(33, '%')};
+      for (int v : {10, 15})
+        for (const std::string& toggle : toggles)
+          for (std::size_t lead : {0, 32, 33})
+            for (std::size_t run : {0, 15, 16, 17, 4096, 4097})
+              for (const std::string& stop : {std::string("x"), std::string(), word.substr(0, 1)}) {
+                const char other = run % 2 ? ' ' : pools.others.back();
+                std::string in;
+                while (in.size() < lead) in += word;
+                in.resize(lead);
+                in += word.substr(0, 3) + std::string(run, other) + stop + "ab";
+                for (std::size_t readsize : {SIZE_MAX, std::size_t{4096}})
+                  ASSERT_NO_FATAL_FAILURE(same_as_reference(settings(e, ENC_TRA, v, toggle), in, k, readsize))
+                      << "toggle of " << toggle.size() << ", run of " << run << " after " << lead;
+              }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace murtav
