@@ -12,29 +12,18 @@
 #include "tables/rules.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
+#include "util/kernels.hpp"
 #include "util/corpus.hpp"
 
 namespace murtav {
 namespace {
 
 using test::convert;
+using test::KERNELS;
+using test::name;
+using test::use;
 using test::same_bytes;
 using test::settings;
-
-constexpr Isa KERNELS[] = {Isa::scalar, Isa::ssse3, Isa::avx2};
-
-// Each kernel the machine has: the limit is lowered to it, and skipped where
-// the machine has less, which would run a lower kernel again.
-bool use(Isa k) {
-  limit_isa(k);
-  return isa() == k;
-}
-
-const char* name(Isa k) { return k == Isa::avx2 ? "avx2" : k == Isa::ssse3 ? "ssse3" : "scalar"; }
-
-struct Restore {
-  ~Restore() { limit_isa(Isa::avx2); }
-};
 
 // Byte pools of one code page, from its letter table.
 struct Pools {
@@ -81,7 +70,7 @@ TEST(EncodeKernels, LanesAreMadeForEveryVersionAndPage) {
 // first ASCII letter. Input and output have exactly the room the kernel is
 // promised, so that a sanitized build sees any access beyond.
 TEST(EncodeKernels, RunKernelsAgreeWithThePairTable) {
-  const Restore restore;
+  const test::RestoreKernels restore;
   std::mt19937 rng(31);
   for (Isa k : KERNELS) {
     if (!use(k)) continue;
@@ -131,7 +120,7 @@ TEST(EncodeKernels, RunKernelsAgreeWithThePairTable) {
 // The letter search: the first letter of the page, or a place short of the
 // end with none before it, and the bytes before it copied.
 TEST(EncodeKernels, CopyKernelsStopAtTheFirstLetter) {
-  const Restore restore;
+  const test::RestoreKernels restore;
   std::mt19937 rng(32);
   for (Isa k : KERNELS) {
     if (!use(k)) continue;
@@ -174,7 +163,7 @@ void same_as_reference(const Settings& s, const std::string& in, Isa k, std::siz
 class EveryBytePair : public ::testing::TestWithParam<int> {};
 INSTANTIATE_TEST_SUITE_P(EncodeKernels, EveryBytePair, ::testing::Range(int{ENC_WIN}, int{ENC_MAC} + 1));
 TEST_P(EveryBytePair, InsideAStretchWithEveryKernel) {
-  const Restore restore;
+  const test::RestoreKernels restore;
   const int e = GetParam();
   const std::string filler = test::from_utf8("шумные жуки, щи и чаща", e);
   for (Isa k : KERNELS) {
@@ -198,7 +187,7 @@ TEST_P(EveryBytePair, InsideAStretchWithEveryKernel) {
 // A two-letter key at every place in and around a vector, its second letter
 // the first byte of the next one or the last of the input included.
 TEST(EncodeKernels, KeysAtEveryOffset) {
-  const Restore restore;
+  const test::RestoreKernels restore;
   for (Isa k : KERNELS) {
     if (!use(k)) continue;
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
@@ -220,7 +209,7 @@ TEST(EncodeKernels, KeysAtEveryOffset) {
 class RandomText : public ::testing::TestWithParam<int> {};
 INSTANTIATE_TEST_SUITE_P(EncodeKernels, RandomText, ::testing::Range(int{ENC_WIN}, int{ENC_MAC} + 1));
 TEST_P(RandomText, EveryKernelAgreesWithTheReference) {
-  const Restore restore;
+  const test::RestoreKernels restore;
   const int e = GetParam();
   const Pools pools(e);
   std::mt19937 rng(40 + e);
@@ -240,7 +229,7 @@ TEST_P(RandomText, EveryKernelAgreesWithTheReference) {
 // Words and keys right at the cuts: the end of a block, of a slice, and of the
 // chunk that a run of other bytes may fill; a two-letter key across each.
 TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
-  const Restore restore;
+  const test::RestoreKernels restore;
   for (Isa k : KERNELS) {
     if (!use(k)) continue;
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
@@ -271,7 +260,7 @@ TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
 // run ending at a Latin letter, a letter, or the end, and the stretch begun at
 // and around a vector's width.
 TEST(EncodeKernels, EveryKernelWithToggleTextsOfEverySize) {
-  const Restore restore;
+  const test::RestoreKernels restore;
   for (Isa k : KERNELS) {
     if (!use(k)) continue;
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {

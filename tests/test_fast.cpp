@@ -12,6 +12,7 @@
 #include "tables/codetab.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
+#include "util/kernels.hpp"
 #include "util/corpus.hpp"
 #include "util/rig.hpp"
 
@@ -278,8 +279,9 @@ namespace {
 // every length around the vector width and the candidates at every offset.
 TEST(FastPaths, ToggleWatchKernelsCountExactly) {
   std::mt19937 rng(12);
-  for (Isa k : {Isa::scalar, Isa::ssse3, Isa::avx2}) {
-    limit_isa(k);
+  const test::RestoreKernels restore;
+  for (Isa k : test::KERNELS) {
+    if (!test::use(k)) continue;
     for (int round = 0; round < 2000; ++round) {
       std::string in(round < 100 ? round : rng() % 5000, '\0');
       const char pool[] = "^{}|~@#`ab\x80\xFF";
@@ -296,14 +298,14 @@ TEST(FastPaths, ToggleWatchKernelsCountExactly) {
       ASSERT_EQ(w.free_candidate(), free) << round;
     }
   }
-  limit_isa(Isa::avx2);
 }
 
 // Recoding with every kernel the machine can run, against the reference.
 TEST(FastPaths, EveryRecodeKernelAgreesWithTheReference) {
   std::mt19937 rng(8);
-  for (Isa k : {Isa::scalar, Isa::ssse3, Isa::avx2}) {
-    limit_isa(k);
+  const test::RestoreKernels restore;
+  for (Isa k : test::KERNELS) {
+    if (!test::use(k)) continue;
     for (int round = 0; round < 200; ++round) {
       std::string in(round < 70 ? round : rng() % 70000, '\0');
       for (char& c : in) c = static_cast<char>(rng());
@@ -311,7 +313,6 @@ TEST(FastPaths, EveryRecodeKernelAgreesWithTheReference) {
       ASSERT_EQ(convert(settings(a, b), in), convert(settings(a, b), in, true)) << round;
     }
   }
-  limit_isa(Isa::avx2);
 }
 
 }  // namespace
@@ -330,8 +331,9 @@ INSTANTIATE_TEST_SUITE_P(FastPaths, DecodeKernels, ::testing::Range(VERSION_MIN,
 // opened again right after it closes the stretch.
 TEST_P(DecodeKernels, EveryPairAtEveryPlaceOfTheWindow) {
   const int v = GetParam();
-  for (Isa k : {Isa::scalar, Isa::ssse3, Isa::avx2}) {
-    limit_isa(k);
+  const test::RestoreKernels restore;
+  for (Isa k : test::KERNELS) {
+    if (!test::use(k)) continue;
     for (const std::string toggle : {"`", "h", "o"})
       for (int e = ENC_WIN; e <= ENC_MAC; ++e)
         for (int a = 0; a < 256; ++a)
@@ -348,7 +350,6 @@ TEST_P(DecodeKernels, EveryPairAtEveryPlaceOfTheWindow) {
                 << "kernel " << static_cast<int>(k) << " toggle " << toggle << " page " << e << " byte " << a;
           }
   }
-  limit_isa(Isa::avx2);
 }
 
 // Random text of key letters, toggle characters (letters among them, which end
@@ -361,8 +362,9 @@ TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
   const std::string toggles[] = {"`", "h", "j", "o", "H", "", "\xC6", "a"};
   const std::size_t edges[] = {16, 17, 31, 32, 33, 4095, 4096, 4097, 16383, 16384, 16385, 65535, 65536, 65537};
   const std::size_t reads[] = {SIZE_MAX, 17, 33, 4096, 4097, 16384};
-  for (Isa k : {Isa::scalar, Isa::ssse3, Isa::avx2}) {
-    limit_isa(k);
+  const test::RestoreKernels restore;
+  for (Isa k : test::KERNELS) {
+    if (!test::use(k)) continue;
     for (int round = 0; round < 400; ++round) {
       const std::string& toggle = toggles[round % 8];
       const char t = toggle.empty() ? '\0' : toggle[0];
@@ -388,7 +390,6 @@ TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
           << in.size() << " bytes in reads of " << readsize;
     }
   }
-  limit_isa(Isa::avx2);
 }
 
 }  // namespace
