@@ -53,8 +53,9 @@ struct Pools {
   }
 };
 
-// The tables the kernels need are there for every version and page, and the
-// two-letter keys of й and ы are among the ones they take themselves.
+// The tables the kernels need are there for every version and page, the
+// two-letter keys of й and ы are among the ones they take themselves, and the
+// two pages with capitals 32 below their small letters take the short lookup.
 TEST(EncodeKernels, LanesAreMadeForEveryVersionAndPage) {
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
@@ -62,6 +63,10 @@ TEST(EncodeKernels, LanesAreMadeForEveryVersionAndPage) {
       EXPECT_TRUE(t.usable) << v << " " << e;
       EXPECT_GE(t.rounds, 1);
       EXPECT_EQ(t.joiners, v >= 13 ? 2 : 0) << v << " " << e;
+      EXPECT_EQ(t.folded, e == ENC_WIN || e == ENC_KOI) << v << " " << e;
+      if (t.folded) {
+        EXPECT_EQ(t.rounds, 2) << v << " " << e;
+      }
     }
 }
 

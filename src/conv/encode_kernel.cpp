@@ -19,6 +19,53 @@ namespace murtav {
 
 namespace {
 
+// Folds the rows of 0xC0 to 0xFF on bit 5 where the page allows it (see
+// EncodeLanes::folded); first and second are as build_lanes has them, indexed
+// by b - 0x80. Leaves t as it is where the page does not allow it.
+void fold(EncodeLanes& t, const std::array<std::uint8_t, 128>& first, const std::array<std::uint8_t, 128>& second,
+          const std::array<bool, 256>& joiner) {
+  // The second byte's case follows bit 5; the marks go with the row.
+  const auto same_but_case = [](std::uint8_t clear, std::uint8_t set) {
+    if (clear == 0xFF || set == 0xFF) return clear == set;
+    const auto a = static_cast<std::uint8_t>(clear & 0x7F), b = static_cast<std::uint8_t>(set & 0x7F);
+    return (clear & 0x80) == (set & 0x80) && (a == 0 ? b == 0 : b == (a ^ 0x20));
+  };
+  for (int i = 0x40; i < 0x60; ++i)
+    if (first[i] != first[i + 0x20] || !same_but_case(second[i], second[i + 0x20])) return;
+  // Below 0xC0 at most two bytes may do anything, each alone: not marked, not a joiner.
+  int excepted[EncodeLanes::EXCEPTIONS] = {};
+  int n = 0;
+  for (int i = 0; i < 0x40; ++i) {
+    if (first[i] == 0 && second[i] == 0) continue;
+    if (n == EncodeLanes::EXCEPTIONS || (second[i] & 0x80) || joiner[0x80 + i]) return;
+    excepted[n++] = i;
+  }
+  // Unused places repeat one, or hold a byte that writes itself, as the rows give it.
+  for (int k = n; k < EncodeLanes::EXCEPTIONS; ++k) excepted[k] = n ? excepted[0] : 0;
+  for (int k = 0; k < EncodeLanes::EXCEPTIONS; ++k) {
+    const int i = excepted[k];
+    const auto b = static_cast<std::uint8_t>(0x80 + i);
+    const auto s = second[i];
+    std::memset(t.except[k], b, 32);
+    std::memset(t.except_first[k], first[i] ^ b, 32);
+    std::memset(t.except_second[k], s != 0 && (b & 0x20) ? s ^ 0x20 : s, 32);
+  }
+  for (int r = 0; r < 2; ++r)
+    for (int j = 0; j < 32; ++j) {
+      const int i = 0x40 + 16 * r + (j & 15);
+      t.offset[r][j] = static_cast<std::uint8_t>(0x40 + 16 * r);
+      t.first[r][j] = static_cast<std::uint8_t>(first[i] ^ (r ? first[i - 16] : 0));
+      t.second[r][j] = static_cast<std::uint8_t>(second[i] ^ (r ? second[i - 16] : 0));
+    }
+  for (int r = 2; r < 8; ++r) {
+    std::memset(t.first[r], 0, 32);
+    std::memset(t.second[r], 0, 32);
+  }
+  t.rounds = 2;
+  t.consecutive = true;
+  t.folded = true;
+}
+
 EncodeLanes build_lanes(int v, int enc) {
   const std::uint32_t* const pairs = encode_pairs(v, enc);
   const ByteMap& letters = *letter_maps[enc];
@@ -106,6 +153,8 @@ EncodeLanes build_lanes(int v, int enc) {
   }
   t.consecutive = true;
   for (int r = 1; r < t.rounds; ++r) t.consecutive = t.consecutive && t.offset[r][0] == t.offset[r - 1][0] + 16;
+  // Folding costs about as much as one and a half rounds.
+  if (t.rounds >= 4) fold(t, first, second, joiner);
   t.usable = ok;
   return t;
 }
@@ -213,7 +262,7 @@ unsigned apply_pairs(const std::uint32_t* pairs, const std::uint8_t* q, unsigned
 
 // Rounds with the index of each byte lowered by the round's offset: a byte
 // whose index goes below zero saturates there and selects nothing.
-template <int R, int J, bool C>
+template <int R, int J, bool C, bool F = false>
 __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, const std::uint8_t* q,
                                                   const std::uint8_t* last, std::uint8_t* o) {
   const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
@@ -226,7 +275,7 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
   const __m256i step = _mm256_set1_epi8(16);
   while (last - q >= 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-    const __m256i i0 = _mm256_xor_si256(v, high);
+    const __m256i i0 = F ? _mm256_andnot_si256(fold, _mm256_xor_si256(v, high)) : _mm256_xor_si256(v, high);
     __m256i f = v, s = zero;
     __m256i i = i0;
     for (int r = 0; r < R; ++r) {
@@ -235,6 +284,13 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
       i = C && r > 0 ? _mm256_subs_epi8(i, step) : _mm256_subs_epi8(i0, row32(t.offset[r]));
       f = _mm256_xor_si256(f, _mm256_shuffle_epi8(row32(t.first[r]), i));
       s = _mm256_xor_si256(s, _mm256_shuffle_epi8(row32(t.second[r]), i));
+    }
+    if constexpr (F) {
+      for (int x = 0; x < EncodeLanes::EXCEPTIONS; ++x) {
+        const __m256i at = _mm256_cmpeq_epi8(v, row32(t.except[x]));
+        f = _mm256_blendv_epi8(f, row32(t.except_first[x]), at);
+        s = _mm256_blendv_epi8(s, row32(t.except_second[x]), at);
+      }
     }
     // (v | 0x20) in 'a'..'z', moved to the bottom of the signed range.
     const auto latin = static_cast<unsigned>(_mm256_movemask_epi8(
@@ -251,6 +307,7 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
                (marked >> 1 | static_cast<unsigned>(t.joins[q[32]]) << 31);
     }
     s = _mm256_and_si256(s, low7);
+    if constexpr (F) s = _mm256_xor_si256(s, _mm256_andnot_si256(_mm256_cmpeq_epi8(s, zero), _mm256_and_si256(v, fold)));
     const unsigned stops = latin | context | joined;
     unsigned n = 32;
     int others = -1;
@@ -295,8 +352,8 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
   return {q, o};
 }
 
-template <int R, int J, bool C>
-__attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
+template <int R, int J, bool C, bool F = false>
+__attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
                                                     const std::uint8_t* last, std::uint8_t* o) {
   const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i fold = _mm_set1_epi8(0x20);
@@ -308,13 +365,20 @@ __attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const 
   const __m128i step = _mm_set1_epi8(16);
   while (last - q >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i i0 = _mm_xor_si128(v, high);
+    const __m128i i0 = F ? _mm_andnot_si128(fold, _mm_xor_si128(v, high)) : _mm_xor_si128(v, high);
     __m128i f = v, s = zero;
     __m128i i = i0;
     for (int r = 0; r < R; ++r) {
       i = C && r > 0 ? _mm_subs_epi8(i, step) : _mm_subs_epi8(i0, row16(t.offset[r]));
       f = _mm_xor_si128(f, _mm_shuffle_epi8(row16(t.first[r]), i));
       s = _mm_xor_si128(s, _mm_shuffle_epi8(row16(t.second[r]), i));
+    }
+    if constexpr (F) {
+      for (int x = 0; x < EncodeLanes::EXCEPTIONS; ++x) {
+        const __m128i at = _mm_cmpeq_epi8(v, row16(t.except[x]));
+        f = _mm_blendv_epi8(f, row16(t.except_first[x]), at);
+        s = _mm_blendv_epi8(s, row16(t.except_second[x]), at);
+      }
     }
     const auto latin = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpgt_epi8(beyond_z, _mm_add_epi8(_mm_or_si128(v, fold), shift))));
@@ -328,6 +392,7 @@ __attribute__((target("ssse3"))) LaneStop run_ssse3(const EncodeLanes& t, const 
                (marked >> 1 | static_cast<unsigned>(t.joins[q[16]]) << 15);
     }
     s = _mm_and_si128(s, low7);
+    if constexpr (F) s = _mm_xor_si128(s, _mm_andnot_si128(_mm_cmpeq_epi8(s, zero), _mm_and_si128(v, fold)));
     const unsigned stops = latin | context | joined;
     unsigned n = 16;
     int others = -1;
@@ -377,6 +442,11 @@ constexpr std::array<std::array<SimpleRun, 2>, 2> ssse3_runs = {{{run_ssse3<6, J
                                                                  {run_ssse3<8, J, false>, run_ssse3<8, J, true>}}};
 constexpr Runs avx2_run = {avx2_runs<0>, avx2_runs<1>, avx2_runs<2>};
 constexpr Runs ssse3_run = {ssse3_runs<0>, ssse3_runs<1>, ssse3_runs<2>};
+// Folded pages, by joiners: always two rounds, one after the other.
+using FoldedRuns = std::array<SimpleRun, EncodeLanes::MAX_JOINERS + 1>;
+constexpr FoldedRuns avx2_folded = {run_avx2<2, 0, true, true>, run_avx2<2, 1, true, true>, run_avx2<2, 2, true, true>};
+constexpr FoldedRuns ssse3_folded = {run_ssse3<2, 0, true, true>, run_ssse3<2, 1, true, true>,
+                                     run_ssse3<2, 2, true, true>};
 
 __attribute__((target("avx2"))) const std::uint8_t* copy_avx2(const EncodeLanes& t, const std::uint8_t* p,
                                                               const std::uint8_t* end, std::uint8_t* o) {
@@ -431,8 +501,10 @@ EncodeKernels encode_kernels(const EncodeLanes& t) {
 #ifdef MURTAV_ENC_VECTORS
   const int wide = t.rounds > 6;
   const Isa best = isa();
-  if (best >= Isa::avx2) return {avx2_run[t.joiners][wide][t.consecutive], copy_avx2, 32};
-  if (best >= Isa::ssse3) return {ssse3_run[t.joiners][wide][t.consecutive], copy_ssse3, 16};
+  if (best >= Isa::avx2)
+    return {t.folded ? avx2_folded[t.joiners] : avx2_run[t.joiners][wide][t.consecutive], copy_avx2, 32};
+  if (best >= Isa::ssse3)
+    return {t.folded ? ssse3_folded[t.joiners] : ssse3_run[t.joiners][wide][t.consecutive], copy_ssse3, 16};
 #endif
   return {};
 }

@@ -25,6 +25,17 @@ struct EncodeLanes {
   // 32-byte vector.
   int rounds = 0;
   bool consecutive = false;  // offset[r] is offset[0] + 16r
+  // Where a page has its capitals 32 bytes below their small letters (bit 5
+  // clear), as CP1251 and KOI8-R do: the index of a byte is taken with bit 5
+  // cleared, so that one row serves both cases in two rounds, not four; a
+  // second byte is then given for bit 5 clear and has its case flipped for
+  // bit 5 set. The two letters outside those rows (Ё and ё) are exceptions,
+  // put in by a compare each.
+  bool folded = false;
+  static constexpr int EXCEPTIONS = 2;
+  alignas(32) std::uint8_t except[EXCEPTIONS][32] = {};         // the byte, 32 times
+  alignas(32) std::uint8_t except_first[EXCEPTIONS][32] = {};   // the first byte it writes
+  alignas(32) std::uint8_t except_second[EXCEPTIONS][32] = {};  // its second, as a row holds it
   alignas(32) std::uint8_t offset[8][32] = {};
   alignas(32) std::uint8_t first[8][32] = {};
   alignas(32) std::uint8_t second[8][32] = {};
