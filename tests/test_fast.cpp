@@ -297,6 +297,13 @@ TEST(FastPaths, ToggleWatchKernelsCountExactly) {
       ASSERT_EQ(w.count(), count) << round;
       ASSERT_EQ(w.free_candidate(), free) << round;
     }
+    // Nothing but toggles, more of them than a byte counts, in every lane of a vector.
+    for (std::size_t n : {8159u, 8160u, 8161u, 8193u, 16320u, 70001u}) {
+      const std::string in(n, '`');
+      ToggleWatch w('`');
+      w.scan(reinterpret_cast<const std::uint8_t*>(in.data()), n);
+      ASSERT_EQ(w.count(), n) << test::name(k);
+    }
   }
 }
 

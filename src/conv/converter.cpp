@@ -8,6 +8,7 @@
 #include "conv/engine.hpp"
 #include "conv/watch.hpp"
 #include "murtav/murtav.hpp"
+#include "tables/fastrules.hpp"
 
 namespace murtav {
 
@@ -44,7 +45,7 @@ class WriterSink final : public Writer {
     if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
   }
 
-  std::optional<ToggleWatch> watch;
+  ToggleWatch* watch = nullptr;  // where the output is watched
 
  private:
   Writer* target = nullptr;
@@ -83,7 +84,21 @@ struct Converter::State {
     set.toggle = std::move(o.toggle);
     engine = make_engine(set, out, held.data());
     // An empty toggle text writes no markers: nothing to read back by.
-    if (set.encinp != 0 && set.encout == 0 && !set.toggle.empty()) sink.watch.emplace(set.togglech());
+    if (set.encinp != 0 && set.encout == 0 && !set.toggle.empty()) {
+      watch.emplace(set.togglech());
+      if (!input_tells(set)) sink.watch = &*watch;
+    }
+  }
+
+  // Where no letter is written with the toggle character or a candidate, and
+  // the toggle text is that one ASCII character, every one of them in the
+  // output but the toggles came from the input as it was: then the input is
+  // watched, which is shorter.
+  static bool input_tells(const Settings& set) {
+    const FastRules& rules = *fastenc[select_version(set.verout)];
+    const auto written = [&](char c) { return rules.writes[static_cast<unsigned char>(c)]; };
+    return set.toggle.size() == 1 && set.togglech() < 0x80 && !written(set.toggle[0]) &&
+           std::none_of(toggle_candidates, toggle_candidates + NCANDIDATES, written);
   }
 
   std::size_t max_output(std::size_t n) const {
@@ -99,14 +114,16 @@ struct Converter::State {
   // What the input just ended did, measured on its output.
   void judge() {
     const std::uint64_t toggles = engine->take_toggles_written();
-    if (!sink.watch) return;
+    if (!watch) return;
     const auto per_toggle = static_cast<std::uint64_t>(std::count(set.toggle.begin(), set.toggle.end(), set.toggle[0]));
-    read_back.stray_toggles = static_cast<std::size_t>(sink.watch->count() - toggles * per_toggle);
+    const std::uint64_t written = sink.watch ? toggles * per_toggle : 0;
+    read_back.stray_toggles = static_cast<std::size_t>(watch->count() - written);
     read_back.long_toggle = set.toggle.size() > 1 && toggles > 0;
-    read_back.free_toggle = sink.watch->free_candidate();
-    sink.watch->reset();
+    read_back.free_toggle = watch->free_candidate();
+    watch->reset();
   }
   Settings set;
+  std::optional<ToggleWatch> watch;
   WriterSink sink;
   OutStream out;
   std::vector<std::uint8_t> held;
@@ -147,6 +164,7 @@ void Converter::convert(std::string_view in, Writer& out) {
 void Converter::convert(std::span<const unsigned char> in, Writer& out) {
   State& s = state();
   s.sink.begin(out);
+  if (s.watch && !s.sink.watch) s.watch->scan(in.data(), in.size());
   s.engine->block(in.data(), in.size());
   s.out.flush();
   s.sink.end();

@@ -2,6 +2,8 @@
 
 #include "conv/kernels.hpp"
 
+#include <algorithm>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define MURTAV_WATCH_AVX2 1
@@ -27,21 +29,40 @@ Tally scan_scalar(const std::uint8_t* p, std::size_t n, std::uint8_t t, const st
 }
 
 #ifdef MURTAV_WATCH_AVX2
-__attribute__((target("avx2,popcnt"))) Tally scan_avx2(const std::uint8_t* p, std::size_t n, std::uint8_t t,
+// One vector: its candidates into seen, its toggles added to the byte counts in hits.
+__attribute__((target("avx2"))) inline void watch32(const std::uint8_t* at, __m256i los, __m256i his, __m256i tog,
+                                                    __m256i& seen, __m256i& hits) {
+  const __m256i nib = _mm256_set1_epi8(0x0F);
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i l = _mm256_shuffle_epi8(los, _mm256_and_si256(v, nib));
+  const __m256i h = _mm256_shuffle_epi8(his, _mm256_and_si256(_mm256_srli_epi16(v, 4), nib));
+  seen = _mm256_or_si256(seen, _mm256_and_si256(l, h));
+  hits = _mm256_sub_epi8(hits, _mm256_cmpeq_epi8(v, tog));
+}
+
+__attribute__((target("avx2"))) Tally scan_avx2(const std::uint8_t* p, std::size_t n, std::uint8_t t,
                                                         const std::uint8_t* lo, const std::uint8_t* hi) {
   const __m256i los = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo)));
   const __m256i his = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi)));
-  const __m256i nib = _mm256_set1_epi8(0x0F);
   const __m256i tog = _mm256_set1_epi8(static_cast<char>(t));
   __m256i acc = _mm256_setzero_si256();
   std::uint64_t count = 0;
   std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    const __m256i l = _mm256_shuffle_epi8(los, _mm256_and_si256(v, nib));
-    const __m256i h = _mm256_shuffle_epi8(his, _mm256_and_si256(_mm256_srli_epi16(v, 4), nib));
-    acc = _mm256_or_si256(acc, _mm256_and_si256(l, h));
-    count += static_cast<unsigned>(_mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, tog)))));
+  // Counted in bytes, each of which takes at most 255 before it is summed.
+  while (i + 32 <= n) {
+    const std::size_t stop = i + std::min<std::size_t>((n - i) & ~std::size_t{31}, 255 * 32);
+    __m256i hits = _mm256_setzero_si256();
+    for (; i + 64 <= stop; i += 64) {
+      watch32(p + i, los, his, tog, acc, hits);
+      watch32(p + i + 32, los, his, tog, acc, hits);
+    }
+    if (i < stop) {
+      watch32(p + i, los, his, tog, acc, hits);
+      i += 32;
+    }
+    const __m256i sums = _mm256_sad_epu8(hits, _mm256_setzero_si256());
+    count += static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                        _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
   }
   alignas(32) std::uint8_t bytes[32];
   _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), acc);

@@ -29,6 +29,7 @@ struct FastRules {
   // as the second byte of a key depends only on the position before it, and the
   // rewrite needs no left-to-right parse.
   bool chainfree = true;
+  std::array<bool, 256> writes{};  // bytes of some value
 };
 
 // Walks the list backwards so that an earlier rule overwrites a later one:
@@ -52,7 +53,10 @@ constexpr FastRules make_fast(const Texts& texts, int n) {
     Hit h;
     h.klen = static_cast<std::uint8_t>(k.size());
     h.vlen = static_cast<std::uint8_t>(v.size());
-    for (std::size_t j = 0; j < v.size(); ++j) h.val[j] = static_cast<std::uint8_t>(v[j]);
+    for (std::size_t j = 0; j < v.size(); ++j) {
+      h.val[j] = static_cast<std::uint8_t>(v[j]);
+      f.writes[h.val[j]] = true;
+    }
     const std::uint8_t a = f.idx[static_cast<std::uint8_t>(k[0])];
     if (k.size() == 1) {
       for (auto& cell : f.two[a]) cell = h;
