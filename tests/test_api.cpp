@@ -7,6 +7,7 @@
 #include "tables/codetab.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
+#include "util/kernels.hpp"
 #include "util/process.hpp"
 
 namespace murtav {
@@ -225,6 +226,30 @@ TEST(Api, ReadBackAfterFinish) {
     c.convert(std::string_view("plain"), out);
     c.finish(out);
     EXPECT_TRUE(c.read_back().ok());
+  }
+}
+
+// Where letters are written with the toggle character, the output is watched
+// and the toggles the encoder wrote are taken off: every one of them, also
+// where stretches close and open many times within one read.
+TEST(Api, ReadBackCountsTheTogglesOfEveryStretch) {
+  const test::RestoreKernels restore;
+  const std::string words = test::from_utf8("мир мир мир мир мир мир мир мир мир мир мир ", ENC_WIN);
+  const std::string soft = test::from_utf8("ь ", ENC_WIN);  // written as q in version 15
+  for (int softs : {0, 1}) {
+    std::string in;
+    for (int i = 0; i < 300; ++i) in += words + (softs ? soft : "") + "abc def ghi jkl mno prs tuv wxy, ";
+    std::string first;
+    for (Isa k : test::KERNELS) {
+      if (!test::use(k)) continue;
+      Converter c(Encoding::win, Encoding::tra, {15, "q"});
+      std::string out;
+      c.convert(in, out);
+      c.finish(out);
+      EXPECT_EQ(c.read_back().stray_toggles, softs ? 300u : 0u) << test::name(k);
+      if (first.empty()) first = out;
+      EXPECT_TRUE(out == first) << test::name(k);
+    }
   }
 }
 

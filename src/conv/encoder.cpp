@@ -29,6 +29,7 @@ class Encoder final : public Engine {
         out_(out),
         held_(held) {
     short_toggle_ = toggle_.size() <= sizeof padded_toggle_;
+    through_ = toggle_.size() == 1;
     if (short_toggle_) std::memcpy(padded_toggle_, toggle_.data(), toggle_.size());
   }
 
@@ -79,7 +80,8 @@ class Encoder final : public Engine {
     const std::uint8_t* in;
     std::uint8_t* out;
     bool closes;
-    int others = -1;  // the run of other bytes before in, where a kernel saw it
+    int others = -1;     // the run of other bytes before in, where a kernel saw it
+    bool latin = false;  // the stretch closed before, and out ends Latin text that goes on at in
   };
 
   // Latin text up to the next Cyrillic letter, which opens a stretch; at most
@@ -108,11 +110,13 @@ class Encoder final : public Engine {
   // Up to SLICE bytes of a stretch, and what the end of them settles.
   const std::uint8_t* stretch_slice(const std::uint8_t* q, const std::uint8_t* end) {
     const std::size_t slice = std::min<std::size_t>(static_cast<std::size_t>(end - q), SLICE);
-    // A byte writes at most two bytes and a pair of letters three; the held run
-    // goes in front again; the last key may take one byte past the slice; a
-    // value is stored as a word of four bytes; and a short closing toggle text
-    // goes in before the run at the end, which is moved by 16 bytes at a time.
-    std::uint8_t* const o0 = out_.reserve(2 * slice + CHUNK + 8 + 2 * sizeof padded_toggle_);
+    // A byte writes at most two bytes and a pair of letters three; a toggle
+    // character, where stretches close and open within the slice, one more
+    // for every two; the held run goes in front again; the last key may take
+    // one byte past the slice; a value is stored as a word of four bytes; and
+    // a short closing toggle text goes in before the run at the end, which is
+    // moved by 16 bytes at a time.
+    std::uint8_t* const o0 = out_.reserve((through_ ? 3 : 2) * slice + CHUNK + 8 + 2 * sizeof padded_toggle_);
     if (nheld_) std::memcpy(o0, held_, nheld_);
     const std::size_t held_before = nheld_;
     const std::uint8_t* const start = q;
@@ -123,6 +127,12 @@ class Encoder final : public Engine {
     // The loop looks at each byte with its successor, so it stops one short of a block's end.
     const std::uint8_t* const last = q + slice < end ? start + slice : end - 1;
     Stop s = nheld_ + slice <= CHUNK ? encode(q, last, o0 + nheld_) : encode_counting(q, last, o0 + nheld_);
+    if (s.latin) {
+      out_.commit(static_cast<std::size_t>(s.out - o0));
+      nheld_ = 0;
+      in_stretch_ = false;
+      return s.in;
+    }
     if (!s.closes && s.in == end - 1) s = last_byte(s, start, held_before);
     settle(s, o0, start, held_before);
     return s.in;
@@ -131,7 +141,12 @@ class Encoder final : public Engine {
   // The run of other bytes cannot outgrow the chunk within this slice. The
   // kernel takes the runs of bytes that need no look at the next one, the pair
   // table the bytes it stops at, until too little is left for a vector.
-  Stop encode(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) const {
+  //
+  // With a toggle of one character, a stretch that closes at a Latin letter
+  // with a short run of other bytes in the kernel's sight is closed here, the
+  // Latin text after it copied, and the next stretch opened, all without
+  // leaving the loop: groff source has a stretch every 80 bytes.
+  Stop encode(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) {
     if (const SimpleRun run = kernels_.run) {
       const std::ptrdiff_t width = static_cast<std::ptrdiff_t>(kernels_.width);
       while (last - q >= width) {
@@ -139,13 +154,34 @@ class Encoder final : public Engine {
         q = r.in;
         o = r.out;
         if (last - q < width) break;
+        if (is_ascii_letter(*q)) {
+          if (!through_ || r.others < 0 || r.others > 16) return {q, o, true, r.others};
+          o = close_before(q, o, static_cast<std::size_t>(r.others));
+          // The Latin text, up to a letter with a vector's room after it.
+          const std::uint8_t* const p = kernels_.copy(*lanes_, q, last, o);
+          o += p - q;
+          q = p;
+          if (last - q < width || letters_[*q] == 0) return {q, o, false, -1, true};
+          *o++ = toggle_[0];
+          ++stretches_;
+          continue;
+        }
         const std::uint32_t e = pairs_[pair_at(q)];
-        if (e & ENC_LATIN) return {q, o, true, r.others};
         o = store(o, e);
         q += e & ENC_TWO ? 2 : 1;
       }
     }
     return encode_scalar(q, last, o);
+  }
+
+  // The toggle character in front of the r other bytes that end at o, which
+  // are the r bytes before q: read from there, where no store is pending.
+  std::uint8_t* close_before(const std::uint8_t* q, std::uint8_t* o, std::size_t r) const {
+    std::uint8_t run[16];
+    std::memcpy(run, q - r, sizeof run);
+    o[-static_cast<std::ptrdiff_t>(r)] = toggle_[0];
+    std::memcpy(o - r + 1, run, sizeof run);
+    return o + 1;
   }
 
   Stop encode_scalar(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) const {
@@ -264,6 +300,7 @@ class Encoder final : public Engine {
   const ByteMap& letters_;
   const std::basic_string_view<std::uint8_t> toggle_;
   bool short_toggle_ = false;  // it fits padded_toggle_
+  bool through_ = false;       // encode() goes on through Latin text
   std::uint8_t padded_toggle_[16] = {};
   OutStream& out_;
   std::uint8_t* const held_;  // CHUNK bytes: other bytes of the open stretch between slices
