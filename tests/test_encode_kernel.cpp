@@ -103,7 +103,7 @@ TEST(EncodeKernels, RunKernelsAgreeWithThePairTable) {
             return out;
           };
           std::vector<std::uint8_t> out(2 * (n - 1));
-          const LaneStop s = kern.run(t, in.data(), last, out.data());
+          const LaneStop s = kern.run(t, in.data(), last, out.data(), -1);
           ASSERT_GE(s.in, in.data());
           ASSERT_LE(s.in, last);
           ASSERT_LE(s.out, out.data() + out.size());

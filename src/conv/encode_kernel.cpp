@@ -218,6 +218,35 @@ inline int others_before(unsigned not_other, unsigned n) {
   return below ? static_cast<int>(n) - 64 + __builtin_clzll(below) : -1;
 }
 
+// The letters of the page in a vector, one bit each.
+__attribute__((target("avx2"))) inline unsigned letters32(const EncodeLanes& t, __m256i v) {
+  const __m256i rows = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.letters)));
+  const __m256i bits = _mm256_load_si256(reinterpret_cast<const __m256i*>(row_bit32));
+  const __m256i nib = _mm256_set1_epi8(0x0F);
+  const __m256i l = _mm256_shuffle_epi8(rows, _mm256_and_si256(v, nib));
+  const __m256i h = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(v, 4), nib));
+  return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(l, h), _mm256_setzero_si256())));
+}
+__attribute__((target("ssse3"))) inline unsigned letters16(const EncodeLanes& t, __m128i v) {
+  const __m128i rows = _mm_load_si128(reinterpret_cast<const __m128i*>(t.letters));
+  const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(row_bit32));
+  const __m128i nib = _mm_set1_epi8(0x0F);
+  const __m128i l = _mm_shuffle_epi8(rows, _mm_and_si128(v, nib));
+  const __m128i h = _mm_shuffle_epi8(bits, _mm_and_si128(_mm_srli_epi16(v, 4), nib));
+  return 0xFFFFu & ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(l, h), _mm_setzero_si128())));
+}
+
+// The toggle in front of the r other bytes that end at o. They are the r
+// bytes before q as well (other bytes are written as they are), and are read
+// from there, where no store is pending; q has 16 bytes after it.
+inline std::uint8_t* close_before(const std::uint8_t* q, std::uint8_t* o, int r, int toggle) {
+  std::uint8_t run[16];
+  std::memcpy(run, q - r, sizeof run);
+  o[-r] = static_cast<std::uint8_t>(toggle);
+  std::memcpy(o - r + 1, run, sizeof run);
+  return o + 1;
+}
+
 // The text of each joiner in the mask joined, in place of what it writes alone.
 void put_joiners(const EncodeLanes& t, const std::uint8_t* q, unsigned joined, std::uint8_t* f, std::uint8_t* s) {
   for (; joined; joined &= joined - 1) {
@@ -264,7 +293,8 @@ unsigned apply_pairs(const std::uint32_t* pairs, const std::uint8_t* q, unsigned
 // whose index goes below zero saturates there and selects nothing.
 template <int R, int J, bool C, bool F = false>
 __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, const std::uint8_t* q,
-                                                  const std::uint8_t* last, std::uint8_t* o) {
+                                                  const std::uint8_t* last, std::uint8_t* o, int toggle) {
+  unsigned opened = 0;
   const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
   const __m256i fold = _mm256_set1_epi8(0x20);
   const __m256i shift = _mm256_set1_epi8(static_cast<char>(0x80 - 'a'));
@@ -347,14 +377,34 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
     }
     o += n + static_cast<unsigned>(__builtin_popcountll(two & ((1ull << n) - 1)));
     q += n;
-    if (n < 32) return {q, o, others};
+    if (n < 32) {
+      if (toggle < 0 || !(latin >> n & 1) || others < 0 || others > 16 || last - q < 16)
+        return {q, o, others, false, opened};
+      o = close_before(q, o, others, toggle);
+      for (;;) {
+        if (last - q < 32) return {q, o, -1, true, opened};
+        const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), l);
+        if (const unsigned found = letters32(t, l)) {
+          const auto k = static_cast<unsigned>(__builtin_ctz(found));
+          q += k;
+          o += k;
+          break;
+        }
+        q += 32;
+        o += 32;
+      }
+      *o++ = static_cast<std::uint8_t>(toggle);
+      ++opened;
+    }
   }
-  return {q, o};
+  return {q, o, -1, false, opened};
 }
 
 template <int R, int J, bool C, bool F = false>
 __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
-                                                    const std::uint8_t* last, std::uint8_t* o) {
+                                                    const std::uint8_t* last, std::uint8_t* o, int toggle) {
+  unsigned opened = 0;
   const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i fold = _mm_set1_epi8(0x20);
   const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
@@ -426,9 +476,28 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
     const unsigned m = two & ((1u << n) - 1);
     o += n + widen.extra[m & 0xFF] + widen.extra[m >> 8];
     q += n;
-    if (n < 16) return {q, o, others};
+    if (n < 16) {
+      if (toggle < 0 || !(latin >> n & 1) || others < 0 || others > 16 || last - q < 16)
+        return {q, o, others, false, opened};
+      o = close_before(q, o, others, toggle);
+      for (;;) {
+        if (last - q < 16) return {q, o, -1, true, opened};
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), l);
+        if (const unsigned found = letters16(t, l)) {
+          const auto k = static_cast<unsigned>(__builtin_ctz(found));
+          q += k;
+          o += k;
+          break;
+        }
+        q += 16;
+        o += 16;
+      }
+      *o++ = static_cast<std::uint8_t>(toggle);
+      ++opened;
+    }
   }
-  return {q, o};
+  return {q, o, -1, false, opened};
 }
 
 // The kernels are made for 6 rounds, which each code page needs, and for all 8;
@@ -450,35 +519,20 @@ constexpr FoldedRuns ssse3_folded = {run_ssse3<2, 0, true, true>, run_ssse3<2, 1
 
 __attribute__((target("avx2"))) const std::uint8_t* copy_avx2(const EncodeLanes& t, const std::uint8_t* p,
                                                               const std::uint8_t* end, std::uint8_t* o) {
-  const __m256i rows = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.letters)));
-  const __m256i bits = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row_bit32)));
-  const __m256i nib = _mm256_set1_epi8(0x0F);
-  const __m256i zero = _mm256_setzero_si256();
   for (; end - p >= 32; p += 32, o += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), v);
-    const __m256i l = _mm256_shuffle_epi8(rows, _mm256_and_si256(v, nib));
-    const __m256i h = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(v, 4), nib));
-    const auto found = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(l, h), zero)));
-    if (found) return p + __builtin_ctz(found);
+    if (const unsigned found = letters32(t, v)) return p + __builtin_ctz(found);
   }
   return p;
 }
 
 __attribute__((target("ssse3"))) const std::uint8_t* copy_ssse3(const EncodeLanes& t, const std::uint8_t* p,
                                                                 const std::uint8_t* end, std::uint8_t* o) {
-  const __m128i rows = _mm_load_si128(reinterpret_cast<const __m128i*>(t.letters));
-  const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(row_bit32));
-  const __m128i nib = _mm_set1_epi8(0x0F);
-  const __m128i zero = _mm_setzero_si128();
   for (; end - p >= 16; p += 16, o += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-    const __m128i l = _mm_shuffle_epi8(rows, _mm_and_si128(v, nib));
-    const __m128i h = _mm_shuffle_epi8(bits, _mm_and_si128(_mm_srli_epi16(v, 4), nib));
-    const auto found =
-        0xFFFFu & ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(l, h), zero)));
-    if (found) return p + __builtin_ctz(found);
+    if (const unsigned found = letters16(t, v)) return p + __builtin_ctz(found);
   }
   return p;
 }

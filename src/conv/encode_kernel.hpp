@@ -62,12 +62,22 @@ struct LaneStop {
   // Where it stops early: the other bytes (neither letters nor ASCII letters)
   // just before in, when the vector shows where they begin; else -1.
   int others = -1;
+  bool latin = false;   // it stops in Latin text, the stretch closed before
+  unsigned opened = 0;  // stretches it opened
 };
 
 // Rewrites the bytes from q on while whole vectors fit before last, up to the
 // first ASCII letter or a byte that the scalar loop has to take. Reads up to
 // *last; stores stay below o + 2 * (last - q).
-using SimpleRun = LaneStop (*)(const EncodeLanes&, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o);
+//
+// With a toggle character (toggle >= 0) it goes on where the stretch closes
+// before a Latin letter and at most 16 other bytes: it puts the toggle in
+// front of them, copies the Latin text up to the next letter of the page,
+// puts the toggle there and goes on with the next stretch; or stops in the
+// Latin text, less than a vector before last. Stores then stay below
+// o + 3 * (last - q).
+using SimpleRun = LaneStop (*)(const EncodeLanes&, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o,
+                               int toggle);
 // The first letter of the page in [p, end), or a place less than a vector
 // before end with none before it; the bytes before it are copied to o. Stores
 // stay below o + (end - p).

@@ -142,46 +142,27 @@ class Encoder final : public Engine {
   // kernel takes the runs of bytes that need no look at the next one, the pair
   // table the bytes it stops at, until too little is left for a vector.
   //
-  // With a toggle of one character, a stretch that closes at a Latin letter
-  // with a short run of other bytes in the kernel's sight is closed here, the
-  // Latin text after it copied, and the next stretch opened, all without
-  // leaving the loop: groff source has a stretch every 80 bytes.
+  // With a toggle of one character the kernel goes on through the stretches
+  // that close before short runs of other bytes, and the Latin text between
+  // them: groff source has a stretch every 80 bytes.
   Stop encode(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) {
     if (const SimpleRun run = kernels_.run) {
       const std::ptrdiff_t width = static_cast<std::ptrdiff_t>(kernels_.width);
+      const int toggle = through_ ? toggle_[0] : -1;
       while (last - q >= width) {
-        const LaneStop r = run(*lanes_, q, last, o);
+        const LaneStop r = run(*lanes_, q, last, o, toggle);
         q = r.in;
         o = r.out;
+        stretches_ += r.opened;
+        if (r.latin) return {q, o, false, -1, true};
         if (last - q < width) break;
-        if (is_ascii_letter(*q)) {
-          if (!through_ || r.others < 0 || r.others > 16) return {q, o, true, r.others};
-          o = close_before(q, o, static_cast<std::size_t>(r.others));
-          // The Latin text, up to a letter with a vector's room after it.
-          const std::uint8_t* const p = kernels_.copy(*lanes_, q, last, o);
-          o += p - q;
-          q = p;
-          if (last - q < width || letters_[*q] == 0) return {q, o, false, -1, true};
-          *o++ = toggle_[0];
-          ++stretches_;
-          continue;
-        }
+        if (is_ascii_letter(*q)) return {q, o, true, r.others};
         const std::uint32_t e = pairs_[pair_at(q)];
         o = store(o, e);
         q += e & ENC_TWO ? 2 : 1;
       }
     }
     return encode_scalar(q, last, o);
-  }
-
-  // The toggle character in front of the r other bytes that end at o, which
-  // are the r bytes before q: read from there, where no store is pending.
-  std::uint8_t* close_before(const std::uint8_t* q, std::uint8_t* o, std::size_t r) const {
-    std::uint8_t run[16];
-    std::memcpy(run, q - r, sizeof run);
-    o[-static_cast<std::ptrdiff_t>(r)] = toggle_[0];
-    std::memcpy(o - r + 1, run, sizeof run);
-    return o + 1;
   }
 
   Stop encode_scalar(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) const {
