@@ -32,6 +32,9 @@ void fold(EncodeLanes& t, const std::array<std::uint8_t, 128>& first, const std:
   };
   for (int i = 0x40; i < 0x60; ++i)
     if (first[i] != first[i + 0x20] || !same_but_case(second[i], second[i + 0x20])) return;
+  for (int i = 0; i < 0x80; ++i)
+    if (second[i] == 0xFF) return;
+  if (t.joiners == 2 && (t.joiner[0][0] ^ t.joiner[1][0]) != 0x20) return;
   // Below 0xC0 at most two bytes may do anything, each alone: not marked, not a joiner.
   int excepted[EncodeLanes::EXCEPTIONS] = {};
   int n = 0;
@@ -61,6 +64,7 @@ void fold(EncodeLanes& t, const std::array<std::uint8_t, 128>& first, const std:
     std::memset(t.first[r], 0, 32);
     std::memset(t.second[r], 0, 32);
   }
+  std::memset(t.folded_joiner, (t.joiner[0][0] ^ 0x80) & ~0x20, 32);
   t.rounds = 2;
   t.consecutive = true;
   t.folded = true;
@@ -325,19 +329,26 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
     // (v | 0x20) in 'a'..'z', moved to the bottom of the signed range.
     const auto latin = static_cast<unsigned>(_mm256_movemask_epi8(
         _mm256_cmpgt_epi8(beyond_z, _mm256_add_epi8(_mm256_or_si256(v, fold), shift))));
-    auto context = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, none)));
+    auto context = F ? 0u : static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, none)));
     // Joiners before a letter of their set, which is marked in the high bit
     // of the second byte, a byte further on.
     unsigned joined = 0;
     if constexpr (J > 0) {
-      __m256i at = _mm256_cmpeq_epi8(v, row32(t.joiner[0]));
-      if constexpr (J > 1) at = _mm256_or_si256(at, _mm256_cmpeq_epi8(v, row32(t.joiner[1])));
+      __m256i at;
+      if constexpr (F && J > 1) {
+        at = _mm256_cmpeq_epi8(i0, row32(t.folded_joiner));
+      } else {
+        at = _mm256_cmpeq_epi8(v, row32(t.joiner[0]));
+        if constexpr (J > 1) at = _mm256_or_si256(at, _mm256_cmpeq_epi8(v, row32(t.joiner[1])));
+      }
       const auto marked = static_cast<unsigned>(_mm256_movemask_epi8(s)) & ~context;
       joined = static_cast<unsigned>(_mm256_movemask_epi8(at)) &
                (marked >> 1 | static_cast<unsigned>(t.joins[q[32]]) << 31);
     }
     s = _mm256_and_si256(s, low7);
-    if constexpr (F) s = _mm256_xor_si256(s, _mm256_andnot_si256(_mm256_cmpeq_epi8(s, zero), _mm256_and_si256(v, fold)));
+    // The lanes that write one byte; the case of a second does not change that.
+    __m256i one = _mm256_cmpeq_epi8(s, zero);
+    if constexpr (F) s = _mm256_xor_si256(s, _mm256_andnot_si256(one, _mm256_and_si256(v, fold)));
     const unsigned stops = latin | context | joined;
     unsigned n = 32;
     int others = -1;
@@ -359,11 +370,12 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
         n = apply_pairs(t.pairs, q, context, n, fb, sb);
         f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fb));
         s = _mm256_load_si256(reinterpret_cast<const __m256i*>(sb));
+        one = _mm256_cmpeq_epi8(s, zero);
       }
     }
     // All of the vector is widened even where it stops early: what lies past
     // the stop is within the room and written over later.
-    const auto two = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, zero)));
+    const auto two = ~static_cast<unsigned>(_mm256_movemask_epi8(one));
     const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
     std::uint8_t* w = widen_eight(o, _mm256_castsi256_si128(lo), two);
     w = widen_eight(w, _mm256_castsi256_si128(hi), two >> 8);
@@ -432,11 +444,16 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
     }
     const auto latin = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpgt_epi8(beyond_z, _mm_add_epi8(_mm_or_si128(v, fold), shift))));
-    auto context = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, none)));
+    auto context = F ? 0u : static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, none)));
     unsigned joined = 0;
     if constexpr (J > 0) {
-      __m128i at = _mm_cmpeq_epi8(v, row16(t.joiner[0]));
-      if constexpr (J > 1) at = _mm_or_si128(at, _mm_cmpeq_epi8(v, row16(t.joiner[1])));
+      __m128i at;
+      if constexpr (F && J > 1) {
+        at = _mm_cmpeq_epi8(i0, row16(t.folded_joiner));
+      } else {
+        at = _mm_cmpeq_epi8(v, row16(t.joiner[0]));
+        if constexpr (J > 1) at = _mm_or_si128(at, _mm_cmpeq_epi8(v, row16(t.joiner[1])));
+      }
       const auto marked = static_cast<unsigned>(_mm_movemask_epi8(s)) & ~context;
       joined = static_cast<unsigned>(_mm_movemask_epi8(at)) &
                (marked >> 1 | static_cast<unsigned>(t.joins[q[16]]) << 15);

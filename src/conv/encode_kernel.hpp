@@ -31,7 +31,11 @@ struct EncodeLanes {
   // second byte is then given for bit 5 clear and has its case flipped for
   // bit 5 set. The two letters outside those rows (Ё and ё) are exceptions,
   // put in by a compare each.
+  // A folded page has no byte that needs the pair table, and its two joiners,
+  // if it has them, are a letter in both cases: one compare of the folded
+  // index finds them.
   bool folded = false;
+  alignas(32) std::uint8_t folded_joiner[32] = {};
   static constexpr int EXCEPTIONS = 2;
   alignas(32) std::uint8_t except[EXCEPTIONS][32] = {};         // the byte, 32 times
   alignas(32) std::uint8_t except_first[EXCEPTIONS][32] = {};   // the first byte it writes
