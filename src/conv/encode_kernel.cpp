@@ -188,6 +188,10 @@ constexpr Widen make_widen() {
 constexpr Widen widen = make_widen();
 
 // Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
+// The last byte of each 16-byte half, marked.
+alignas(32) constexpr std::uint8_t half_ends[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF,
+                                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
+
 alignas(32) constexpr std::uint8_t row_bit32[32] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128,
                                                     0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
 
@@ -327,29 +331,39 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
       }
     }
     // (v | 0x20) in 'a'..'z', moved to the bottom of the signed range.
-    const auto latin = static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_cmpgt_epi8(beyond_z, _mm256_add_epi8(_mm256_or_si256(v, fold), shift))));
-    auto context = F ? 0u : static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, none)));
+    const __m256i latin_at = _mm256_cmpgt_epi8(beyond_z, _mm256_add_epi8(_mm256_or_si256(v, fold), shift));
+    const __m256i context_at = F ? zero : _mm256_cmpeq_epi8(s, none);
     // Joiners before a letter of their set, which is marked in the high bit
-    // of the second byte, a byte further on.
-    unsigned joined = 0;
+    // of the second byte, a byte further on. Within each half the byte after
+    // is shifted in; a joiner at the end of a half stops the vector for the
+    // exact test.
+    __m256i stop_at = _mm256_or_si256(latin_at, context_at);
+    __m256i at = zero;
     if constexpr (J > 0) {
-      __m256i at;
       if constexpr (F && J > 1) {
         at = _mm256_cmpeq_epi8(i0, row32(t.folded_joiner));
       } else {
         at = _mm256_cmpeq_epi8(v, row32(t.joiner[0]));
         if constexpr (J > 1) at = _mm256_or_si256(at, _mm256_cmpeq_epi8(v, row32(t.joiner[1])));
       }
-      const auto marked = static_cast<unsigned>(_mm256_movemask_epi8(s)) & ~context;
-      joined = static_cast<unsigned>(_mm256_movemask_epi8(at)) &
-               (marked >> 1 | static_cast<unsigned>(t.joins[q[32]]) << 31);
+      const __m256i next = _mm256_or_si256(_mm256_srli_si256(s, 1), row32(half_ends));
+      stop_at = _mm256_or_si256(stop_at, _mm256_and_si256(at, next));
+    }
+    const auto stops = static_cast<unsigned>(_mm256_movemask_epi8(stop_at));
+    unsigned latin = 0, context = 0, joined = 0;
+    if (stops) [[unlikely]] {
+      latin = static_cast<unsigned>(_mm256_movemask_epi8(latin_at));
+      context = F ? 0u : static_cast<unsigned>(_mm256_movemask_epi8(context_at));
+      if constexpr (J > 0) {
+        const auto marked = static_cast<unsigned>(_mm256_movemask_epi8(s)) & ~context;
+        joined = static_cast<unsigned>(_mm256_movemask_epi8(at)) &
+                 (marked >> 1 | static_cast<unsigned>(t.joins[q[32]]) << 31);
+      }
     }
     s = _mm256_and_si256(s, low7);
     // The lanes that write one byte; the case of a second does not change that.
     __m256i one = _mm256_cmpeq_epi8(s, zero);
     if constexpr (F) s = _mm256_xor_si256(s, _mm256_andnot_si256(one, _mm256_and_si256(v, fold)));
-    const unsigned stops = latin | context | joined;
     unsigned n = 32;
     int others = -1;
     if (stops) [[unlikely]] {
