@@ -17,6 +17,15 @@ void map_scalar(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, s
   for (std::size_t i = 0; i < n; ++i) out[i] = map[in[i]];
 }
 
+// Where the map takes every byte from 0xE0 on to what it takes the byte 32
+// below to, with bit 5 flipped (small and capital letters of CP1251 and KOI8-R
+// both ways), the upper quarter needs two rows, not four.
+bool folds(const ByteMap& map) {
+  for (int b = 0xC0; b < 0xE0; ++b)
+    if (map[b | 0x20] != (map[b] ^ 0x20)) return false;
+  return true;
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define MURTAV_HAVE_AVX2 1
 // Bytes below 0x80 are never letters and stay. For the others the low nibble
@@ -43,6 +52,29 @@ __attribute__((target("avx2"))) void map_avx2(const ByteMap& map, const std::uin
       const __m256i bit4 = _mm256_slli_epi16(v, 3), bit5 = _mm256_slli_epi16(v, 2), bit6 = _mm256_add_epi8(v, v);
       const __m256i lower = _mm256_blendv_epi8(pick(rows, 0, lo, bit4), pick(rows, 2, lo, bit4), bit5);
       const __m256i upper = _mm256_blendv_epi8(pick(rows, 4, lo, bit4), pick(rows, 6, lo, bit4), bit5);
+      r = _mm256_blendv_epi8(v, _mm256_blendv_epi8(lower, upper, bit6), v);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
+  }
+  map_scalar(map, in + i, out + i, n - i);
+}
+
+__attribute__((target("avx2"))) void map_folded_avx2(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out,
+                                                     std::size_t n) {
+  __m256i rows[6];
+  for (int k = 0; k < 6; ++k)
+    rows[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + 128 + 16 * k)));
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  const __m256i fold = _mm256_set1_epi8(0x20);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    __m256i r = v;
+    if (_mm256_movemask_epi8(v) != 0) {
+      const __m256i lo = _mm256_and_si256(v, low);
+      const __m256i bit4 = _mm256_slli_epi16(v, 3), bit5 = _mm256_slli_epi16(v, 2), bit6 = _mm256_add_epi8(v, v);
+      const __m256i lower = _mm256_blendv_epi8(pick(rows, 0, lo, bit4), pick(rows, 2, lo, bit4), bit5);
+      const __m256i upper = _mm256_xor_si256(pick(rows, 4, lo, bit4), _mm256_and_si256(v, fold));
       r = _mm256_blendv_epi8(v, _mm256_blendv_epi8(lower, upper, bit6), v);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
@@ -77,22 +109,25 @@ __attribute__((target("ssse3,sse4.1"))) void map_ssse3(const ByteMap& map, const
 }
 #endif
 
-void map_block(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+void map_block(const ByteMap& map, bool folded, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
 #ifdef MURTAV_HAVE_AVX2
   const Isa best = isa();
-  if (best >= Isa::avx2) return map_avx2(map, in, out, n);
+  if (best >= Isa::avx2) return folded ? map_folded_avx2(map, in, out, n) : map_avx2(map, in, out, n);
   if (best >= Isa::ssse3) return map_ssse3(map, in, out, n);
+#else
+  (void)folded;
 #endif
   map_scalar(map, in, out, n);
 }
 
 class Recoder final : public Engine {
  public:
-  Recoder(const Settings& s, OutStream& out) : map_(*recode_maps[s.encinp][s.encout]), out_(out) {}
+  Recoder(const Settings& s, OutStream& out)
+      : map_(*recode_maps[s.encinp][s.encout]), folded_(folds(map_)), out_(out) {}
   void block(const std::uint8_t* p, std::size_t n) override {
     while (n > 0) {
       const std::size_t k = n < STREAM_BLOCK ? n : STREAM_BLOCK;
-      map_block(map_, p, out_.reserve(k), k);
+      map_block(map_, folded_, p, out_.reserve(k), k);
       out_.commit(k);
       p += k;
       n -= k;
@@ -102,6 +137,7 @@ class Recoder final : public Engine {
 
  private:
   const ByteMap& map_;
+  const bool folded_;
   OutStream& out_;
 };
 
