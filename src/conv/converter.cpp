@@ -111,7 +111,8 @@ struct Converter::State {
     return n * (2 + t) + CHUNK + 3 + t;
   }
 
-  // What the input just ended did, measured on its output.
+  // What the input just ended did, measured on its output, or on the input
+  // where that tells the same.
   void judge() {
     const std::uint64_t toggles = engine->take_toggles_written();
     if (!watch) return;

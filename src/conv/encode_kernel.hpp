@@ -79,7 +79,7 @@ struct LaneStop {
 // front of them, copies the Latin text up to the next letter of the page,
 // puts the toggle there and goes on with the next stretch; or stops in the
 // Latin text, less than a vector before last. Stores then stay below
-// o + 3 * (last - q).
+// o + 3 * (last - q) + 16.
 using SimpleRun = LaneStop (*)(const EncodeLanes&, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o,
                                int toggle);
 // The first letter of the page in [p, end), or a place less than a vector
