@@ -37,32 +37,13 @@ __attribute__((target("avx2"))) inline __m256i pick(const __m256i* rows, int k, 
   return _mm256_blendv_epi8(_mm256_shuffle_epi8(rows[k], lo), _mm256_shuffle_epi8(rows[k + 1], lo), bit4);
 }
 
+// Folded: the top quarter from two rows, the small letters' images as the
+// capitals' with bit 5 flipped.
+template <bool Folded>
 __attribute__((target("avx2"))) void map_avx2(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out,
                                               std::size_t n) {
   __m256i rows[8];
   for (int k = 0; k < 8; ++k)
-    rows[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + 128 + 16 * k)));
-  const __m256i low = _mm256_set1_epi8(0x0F);
-  std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    __m256i r = v;
-    if (_mm256_movemask_epi8(v) != 0) {
-      const __m256i lo = _mm256_and_si256(v, low);
-      const __m256i bit4 = _mm256_slli_epi16(v, 3), bit5 = _mm256_slli_epi16(v, 2), bit6 = _mm256_add_epi8(v, v);
-      const __m256i lower = _mm256_blendv_epi8(pick(rows, 0, lo, bit4), pick(rows, 2, lo, bit4), bit5);
-      const __m256i upper = _mm256_blendv_epi8(pick(rows, 4, lo, bit4), pick(rows, 6, lo, bit4), bit5);
-      r = _mm256_blendv_epi8(v, _mm256_blendv_epi8(lower, upper, bit6), v);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
-  }
-  map_scalar(map, in + i, out + i, n - i);
-}
-
-__attribute__((target("avx2"))) void map_folded_avx2(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out,
-                                                     std::size_t n) {
-  __m256i rows[6];
-  for (int k = 0; k < 6; ++k)
     rows[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + 128 + 16 * k)));
   const __m256i low = _mm256_set1_epi8(0x0F);
   const __m256i fold = _mm256_set1_epi8(0x20);
@@ -74,7 +55,8 @@ __attribute__((target("avx2"))) void map_folded_avx2(const ByteMap& map, const s
       const __m256i lo = _mm256_and_si256(v, low);
       const __m256i bit4 = _mm256_slli_epi16(v, 3), bit5 = _mm256_slli_epi16(v, 2), bit6 = _mm256_add_epi8(v, v);
       const __m256i lower = _mm256_blendv_epi8(pick(rows, 0, lo, bit4), pick(rows, 2, lo, bit4), bit5);
-      const __m256i upper = _mm256_xor_si256(pick(rows, 4, lo, bit4), _mm256_and_si256(v, fold));
+      const __m256i upper = Folded ? _mm256_xor_si256(pick(rows, 4, lo, bit4), _mm256_and_si256(v, fold))
+                                   : _mm256_blendv_epi8(pick(rows, 4, lo, bit4), pick(rows, 6, lo, bit4), bit5);
       r = _mm256_blendv_epi8(v, _mm256_blendv_epi8(lower, upper, bit6), v);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
@@ -112,7 +94,7 @@ __attribute__((target("ssse3,sse4.1"))) void map_ssse3(const ByteMap& map, const
 void map_block(const ByteMap& map, bool folded, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
 #ifdef MURTAV_HAVE_AVX2
   const Isa best = isa();
-  if (best >= Isa::avx2) return folded ? map_folded_avx2(map, in, out, n) : map_avx2(map, in, out, n);
+  if (best >= Isa::avx2) return folded ? map_avx2<true>(map, in, out, n) : map_avx2<false>(map, in, out, n);
   if (best >= Isa::ssse3) return map_ssse3(map, in, out, n);
 #else
   (void)folded;
