@@ -149,7 +149,8 @@ TEST(EncodeKernels, RunKernelsGoOnThroughLatinText) {
           const std::size_t n = 2 + rng() % (round < 150 ? 120 : 700);
           while (in.size() < n) {
             const unsigned kind = rng() % 3;
-            const std::size_t len = kind == 2 ? rng() % (rng() % 4 ? 6 : 24) : 1 + rng() % 12;
+            const std::size_t most = kind == 2 && rng() % 4 == 0 ? 24 : 6;
+            const std::size_t len = kind == 2 ? rng() % most : 1 + rng() % 12;
             for (std::size_t i = 0; i < len; ++i)
               in.push_back(static_cast<std::uint8_t>(kind == 0   ? pools.pick(rng, round % 4)
                                                      : kind == 1 ? pools.latin[rng() % pools.latin.size()]
@@ -185,9 +186,13 @@ TEST(EncodeKernels, RunKernelsGoOnThroughLatinText) {
               latin = true;
             } else {
               const std::uint32_t x = t.pairs[pair_at(p)];
-              for (unsigned i = 0; i < ((x >> 24) & 3u); ++i) want += static_cast<char>(x >> (8 * i));
+              unsigned len = (x >> 24) & 3u;
+              // A key of two letters split at the stop, as a joiner and its
+              // letter are: the second letter writes its own text after it.
+              if ((x & ENC_TWO) && p + 1 == s.in) len -= (t.pairs[pair_at(s.in)] >> 24) & 3u;
+              for (unsigned i = 0; i < len; ++i) want += static_cast<char>(x >> (8 * i));
               run = other(*p) ? run + 1 : 0;
-              p += x & ENC_TWO ? 2 : 1;
+              p += x & ENC_TWO && p + 1 != s.in ? 2 : 1;
             }
           }
           const std::string where = std::string(name(k)) + " v" + std::to_string(v) + " page " + std::to_string(e) +
