@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -249,6 +250,69 @@ TEST(Api, ReadBackCountsTheTogglesOfEveryStretch) {
       EXPECT_EQ(c.read_back().stray_toggles, softs ? 300u : 0u) << test::name(k);
       if (first.empty()) first = out;
       EXPECT_TRUE(out == first) << test::name(k);
+    }
+  }
+}
+
+// The read-back, whether it watches the input or the output, is a plain count
+// on the reference's output: its toggle characters less those of the toggle
+// texts it wrote, which a control byte that occurs nowhere else counts when it
+// is the toggle. Every page and version, toggles that letters write and ones
+// they do not, inputs with the toggle and the candidates in them, cut anywhere.
+TEST(Api, ReadBackIsAPlainCountOnTheReferenceOutput) {
+  const test::RestoreKernels restore;
+  const std::string toggles[] = {"`", "^", "#", "~", "q", "h", "x", "\xAB", "#!", "``", ""};
+  const std::string words[] = {"мир", "ёлка", "ЁЖ", "йод", "ЙОГА", "майор", "мыло", "ВЫЫ", "объём", "щёлк", "Ь"};
+  const std::string latin[] = {"a", "xyz", "Quux", "h", "qq", "Hx"};
+  const std::string others[] = {" ", ", ", " - ", "\n", "`", "^", "{}", "|~@", "#", "12", "\xAB", "\xBB \x97 \xB9"};
+  std::mt19937 rng(41);
+  for (Isa k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    for (int round = 0; round < 400; ++round) {
+      const int e = round % 3 ? (round % 3 == 1 ? ENC_WIN : ENC_KOI) : ENC_DOS + static_cast<int>(rng() % 3);
+      const int v = 10 + static_cast<int>(rng() % 6);
+      const std::string& toggle = toggles[rng() % std::size(toggles)];
+      std::string in;
+      for (std::size_t n = rng() % (round % 10 ? 300 : 8000); in.size() < n;) {
+        const unsigned what = rng() % 3;
+        in += what == 0   ? test::from_utf8(words[rng() % std::size(words)], e)
+              : what == 1 ? latin[rng() % std::size(latin)]
+                          : test::from_utf8(others[rng() % std::size(others)], ENC_WIN);
+      }
+      // More toggle characters than a byte counts, in every lane of a vector, read at once.
+      const bool dense = round % 40 == 7 && !toggle.empty();
+      if (dense) in.insert(in.size() / 2, std::string(20000, toggle[0]));
+      const std::string out = test::convert(test::settings(e, ENC_TRA, v, toggle), in, true);
+      ReadBack want;
+      if (!toggle.empty()) {
+        char marker = 1;
+        while (in.find(marker) != std::string::npos) ++marker;
+        const std::string marked = test::convert(test::settings(e, ENC_TRA, v, std::string(1, marker)), in, true);
+        const auto texts = static_cast<std::size_t>(std::count(marked.begin(), marked.end(), marker));
+        const auto per_text = static_cast<std::size_t>(std::count(toggle.begin(), toggle.end(), toggle[0]));
+        want.stray_toggles = static_cast<std::size_t>(std::count(out.begin(), out.end(), toggle[0])) - texts * per_text;
+        want.long_toggle = toggle.size() > 1 && texts > 0;
+        for (const char c : std::string_view("^{}|~@#`"))
+          if (c != toggle[0] && out.find(c) == std::string::npos) {
+            want.free_toggle = c;
+            break;
+          }
+      }
+      Converter c(static_cast<Encoding>(e), Encoding::tra, {v, toggle});
+      std::string got;
+      for (std::size_t at = 0; at < in.size();) {
+        const std::size_t piece = dense ? in.size() : std::min<std::size_t>(in.size() - at, 1 + rng() % 5000);
+        c.convert(std::string_view(in).substr(at, piece), got);
+        at += piece;
+      }
+      c.finish(got);
+      const std::string where = std::string(test::name(k)) + " page " + std::to_string(e) + " v" + std::to_string(v) +
+                                " toggle " + test::hex(toggle) + ", " + std::to_string(in.size()) + " bytes";
+      ASSERT_TRUE(got == out) << where;
+      const ReadBack& rb = c.read_back();
+      ASSERT_EQ(rb.stray_toggles, want.stray_toggles) << where;
+      ASSERT_EQ(rb.long_toggle, want.long_toggle) << where;
+      ASSERT_EQ(rb.free_toggle, want.free_toggle) << where;
     }
   }
 }

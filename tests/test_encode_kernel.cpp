@@ -122,6 +122,101 @@ TEST(EncodeKernels, RunKernelsAgreeWithThePairTable) {
   }
 }
 
+// What a kernel writes with a toggle character, up to where it stops, is what
+// a plain walk writes for the same bytes: in the stretch by the pair table, the
+// toggle put in front of the other bytes before a Latin letter, the Latin text
+// as it is and the toggle again before the next letter of the page. It stops in
+// Latin text exactly when the walk is there; input and output have exactly the
+// room the kernel is promised.
+TEST(EncodeKernels, RunKernelsGoOnThroughLatinText) {
+  const test::RestoreKernels restore;
+  std::mt19937 rng(33);
+  for (Isa k : KERNELS) {
+    if (!use(k)) continue;
+    int opening = 0, ending_in_latin = 0;  // that the inputs do go through Latin text
+    for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+      for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+        const EncodeLanes& t = encode_lanes(v, e);
+        const EncodeKernels kern = encode_kernels(t);
+        if (!kern.run) continue;
+        const Pools pools(e);
+        const auto other = [&](std::uint8_t b) { return (*letter_maps[e])[b] == 0 && !is_ascii_letter(b); };
+        for (int round = 0; round < 300; ++round) {
+          const int toggle = round % 3 == 0 ? '`' : round % 3 == 1 ? 'q' : 0xAB;
+          // Words of letters, of Latin letters and runs of other bytes, each run
+          // mostly short enough to be taken in the kernel.
+          std::vector<std::uint8_t> in;
+          const std::size_t n = 2 + rng() % (round < 150 ? 120 : 700);
+          while (in.size() < n) {
+            const unsigned kind = rng() % 3;
+            const std::size_t most = kind == 2 && rng() % 4 == 0 ? 24 : 6;
+            const std::size_t len = kind == 2 ? rng() % most : 1 + rng() % 12;
+            for (std::size_t i = 0; i < len; ++i)
+              in.push_back(static_cast<std::uint8_t>(kind == 0   ? pools.pick(rng, round % 4)
+                                                     : kind == 1 ? pools.latin[rng() % pools.latin.size()]
+                                                                 : pools.others[rng() % pools.others.size()]));
+          }
+          in.resize(n);
+          if (is_ascii_letter(in[0])) in[0] = static_cast<std::uint8_t>(pools.letters[0]);
+          const std::uint8_t* const last = in.data() + n - 1;
+          std::vector<std::uint8_t> out(3 * (n - 1));
+          const LaneStop s = kern.run(t, in.data(), last, out.data(), toggle);
+          ASSERT_GE(s.in, in.data());
+          ASSERT_LE(s.in, last);
+          ASSERT_LE(s.out, out.data() + out.size());
+          // The walk over the bytes the kernel took; at the byte it stops at, the
+          // stretch may have been closed or opened already.
+          std::string want;
+          bool latin = false;
+          unsigned opened = 0;
+          std::size_t run = 0;
+          for (const std::uint8_t* p = in.data(); p < s.in || (p == s.in && latin != s.latin);) {
+            if (p == s.in && (latin ? !(*letter_maps[e])[*p] : !is_ascii_letter(*p))) break;
+            if (latin) {
+              if ((*letter_maps[e])[*p]) {
+                want += static_cast<char>(toggle);
+                latin = false;
+                ++opened;
+                run = 0;
+                continue;
+              }
+              want += static_cast<char>(*p++);
+            } else if (is_ascii_letter(*p)) {
+              want.insert(want.size() - run, 1, static_cast<char>(toggle));
+              latin = true;
+            } else {
+              const std::uint32_t x = t.pairs[pair_at(p)];
+              unsigned len = (x >> 24) & 3u;
+              // A key of two letters split at the stop, as a joiner and its
+              // letter are: the second letter writes its own text after it.
+              if ((x & ENC_TWO) && p + 1 == s.in) len -= (t.pairs[pair_at(s.in)] >> 24) & 3u;
+              for (unsigned i = 0; i < len; ++i) want += static_cast<char>(x >> (8 * i));
+              run = other(*p) ? run + 1 : 0;
+              p += x & ENC_TWO && p + 1 != s.in ? 2 : 1;
+            }
+          }
+          const std::string where = std::string(name(k)) + " v" + std::to_string(v) + " page " + std::to_string(e) +
+                                    " stop " + std::to_string(s.in - in.data()) + (s.latin ? " in Latin" : "") + ": " +
+                                    test::hex(std::string(in.begin(), in.end()));
+          ASSERT_TRUE(same_bytes(std::string(out.data(), s.out), want)) << where;
+          ASSERT_EQ(s.latin, latin) << where;
+          ASSERT_EQ(s.opened, opened) << where;
+          opening += opened > 0;
+          ending_in_latin += latin;
+          if (!s.latin && s.others >= 0) {
+            ASSERT_EQ(static_cast<std::size_t>(s.others), run) << where;
+            for (int i = 1; i <= s.others; ++i) ASSERT_TRUE(other(s.in[-i])) << where;
+            ASSERT_FALSE(other(s.in[-s.others - 1])) << where;
+          }
+        }
+      }
+    if (encode_kernels(encode_lanes(VERSION_MAX, ENC_WIN)).run) {
+      EXPECT_GT(opening, 100) << name(k);
+      EXPECT_GT(ending_in_latin, 100) << name(k);
+    }
+  }
+}
+
 // The letter search: the first letter of the page, or a place short of the
 // end with none before it, and the bytes before it copied.
 TEST(EncodeKernels, CopyKernelsStopAtTheFirstLetter) {
