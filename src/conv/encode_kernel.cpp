@@ -456,25 +456,33 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
         s = _mm_blendv_epi8(s, row16(t.except_second[x]), at);
       }
     }
-    const auto latin = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpgt_epi8(beyond_z, _mm_add_epi8(_mm_or_si128(v, fold), shift))));
-    auto context = F ? 0u : static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, none)));
-    unsigned joined = 0;
+    const __m128i latin_at = _mm_cmpgt_epi8(beyond_z, _mm_add_epi8(_mm_or_si128(v, fold), shift));
+    const __m128i context_at = F ? zero : _mm_cmpeq_epi8(s, none);
+    __m128i stop_at = _mm_or_si128(latin_at, context_at);
+    __m128i at = zero;
     if constexpr (J > 0) {
-      __m128i at;
       if constexpr (F && J > 1) {
         at = _mm_cmpeq_epi8(i0, row16(t.folded_joiner));
       } else {
         at = _mm_cmpeq_epi8(v, row16(t.joiner[0]));
         if constexpr (J > 1) at = _mm_or_si128(at, _mm_cmpeq_epi8(v, row16(t.joiner[1])));
       }
-      const auto marked = static_cast<unsigned>(_mm_movemask_epi8(s)) & ~context;
-      joined = static_cast<unsigned>(_mm_movemask_epi8(at)) &
-               (marked >> 1 | static_cast<unsigned>(t.joins[q[16]]) << 15);
+      const __m128i next = _mm_or_si128(_mm_srli_si128(s, 1), row16(half_ends));
+      stop_at = _mm_or_si128(stop_at, _mm_and_si128(at, next));
+    }
+    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop_at));
+    unsigned latin = 0, context = 0, joined = 0;
+    if (stops) [[unlikely]] {
+      latin = static_cast<unsigned>(_mm_movemask_epi8(latin_at));
+      context = F ? 0u : static_cast<unsigned>(_mm_movemask_epi8(context_at));
+      if constexpr (J > 0) {
+        const auto marked = static_cast<unsigned>(_mm_movemask_epi8(s)) & ~context;
+        joined = static_cast<unsigned>(_mm_movemask_epi8(at)) &
+                 (marked >> 1 | static_cast<unsigned>(t.joins[q[16]]) << 15);
+      }
     }
     s = _mm_and_si128(s, low7);
     if constexpr (F) s = _mm_xor_si128(s, _mm_andnot_si128(_mm_cmpeq_epi8(s, zero), _mm_and_si128(v, fold)));
-    const unsigned stops = latin | context | joined;
     unsigned n = 16;
     int others = -1;
     if (stops) [[unlikely]] {
