@@ -10,6 +10,12 @@
 namespace murtav {
 
 inline constexpr std::size_t STREAM_BLOCK = 64 * 1024;
+// The buffer starts a page. A loop that stores there while it loads at the
+// same place modulo 4 KiB runs at less than half speed, since the processor
+// takes each load for a reload of a store just made; callers keep their input
+// half a page away (see STREAM_INPUT_OFFSET).
+inline constexpr std::size_t STREAM_ALIGN = 4096;
+inline constexpr std::size_t STREAM_INPUT_OFFSET = STREAM_ALIGN / 2;
 
 class OutStream {
  public:
@@ -37,7 +43,7 @@ class OutStream {
   void drain();
   Writer& writer_;
   std::size_t len_ = 0;
-  std::uint8_t buf_[STREAM_BLOCK];
+  alignas(STREAM_ALIGN) std::uint8_t buf_[STREAM_BLOCK];
 };
 
 }  // namespace murtav
