@@ -297,6 +297,16 @@ unsigned apply_pairs(const std::uint32_t* pairs, const std::uint8_t* q, unsigned
   return n;
 }
 
+// All 32 lanes of f and s, each lane one byte or two; returns the end.
+__attribute__((target("avx2,popcnt"))) inline std::uint8_t* widen_vector(std::uint8_t* o, __m256i f, __m256i s,
+                                                                        unsigned two) {
+  const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
+  o = widen_eight(o, _mm256_castsi256_si128(lo), two);
+  o = widen_eight(o, _mm256_castsi256_si128(hi), two >> 8);
+  o = widen_eight(o, _mm256_extracti128_si256(lo, 1), two >> 16);
+  return widen_eight(o, _mm256_extracti128_si256(hi, 1), two >> 24);
+}
+
 // Rounds with the index of each byte lowered by the round's offset: a byte
 // whose index goes below zero saturates there and selects nothing.
 template <int R, int J, bool C, bool F = false>
@@ -311,7 +321,10 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
   const __m256i zero = _mm256_setzero_si256();
   const __m256i low7 = _mm256_set1_epi8(0x7F);
   const __m256i step = _mm256_set1_epi8(16);
-  while (last - q >= 32) {
+  // As an address, so that no pointer is formed before the block; compared
+  // with q, it costs the loop one instruction.
+  const std::uintptr_t full = reinterpret_cast<std::uintptr_t>(last) - 32;
+  while (reinterpret_cast<std::uintptr_t>(q) <= full) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
     const __m256i i0 = F ? _mm256_andnot_si256(fold, _mm256_xor_si256(v, high)) : _mm256_xor_si256(v, high);
     __m256i f = v, s = zero;
@@ -350,57 +363,51 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
       stop_at = _mm256_or_si256(stop_at, _mm256_and_si256(at, next));
     }
     const auto stops = static_cast<unsigned>(_mm256_movemask_epi8(stop_at));
-    unsigned latin = 0, context = 0, joined = 0;
-    if (stops) [[unlikely]] {
-      latin = static_cast<unsigned>(_mm256_movemask_epi8(latin_at));
-      context = F ? 0u : static_cast<unsigned>(_mm256_movemask_epi8(context_at));
-      if constexpr (J > 0) {
-        const auto marked = static_cast<unsigned>(_mm256_movemask_epi8(s)) & ~context;
-        joined = static_cast<unsigned>(_mm256_movemask_epi8(at)) &
-                 (marked >> 1 | static_cast<unsigned>(t.joins[q[32]]) << 31);
-      }
+    // The straight way first and apart, so that it sets up nothing that only
+    // a stop needs, and the next load does not wait for this vector's stops.
+    if (stops == 0) [[likely]] {
+      s = _mm256_and_si256(s, low7);
+      const __m256i one = _mm256_cmpeq_epi8(s, zero);
+      if constexpr (F) s = _mm256_xor_si256(s, _mm256_andnot_si256(one, _mm256_and_si256(v, fold)));
+      o = widen_vector(o, f, s, ~static_cast<unsigned>(_mm256_movemask_epi8(one)));
+      q += 32;
+      continue;
+    }
+    const unsigned latin = static_cast<unsigned>(_mm256_movemask_epi8(latin_at));
+    unsigned context = F ? 0u : static_cast<unsigned>(_mm256_movemask_epi8(context_at)), joined = 0;
+    if constexpr (J > 0) {
+      const auto marked = static_cast<unsigned>(_mm256_movemask_epi8(s)) & ~context;
+      joined = static_cast<unsigned>(_mm256_movemask_epi8(at)) &
+               (marked >> 1 | static_cast<unsigned>(t.joins[q[32]]) << 31);
     }
     s = _mm256_and_si256(s, low7);
     // The lanes that write one byte; the case of a second does not change that.
     __m256i one = _mm256_cmpeq_epi8(s, zero);
     if constexpr (F) s = _mm256_xor_si256(s, _mm256_andnot_si256(one, _mm256_and_si256(v, fold)));
     unsigned n = 32;
-    int others = -1;
-    if (stops) [[unlikely]] {
-      if (latin) {
-        n = static_cast<unsigned>(__builtin_ctz(latin));
-        context &= (1u << n) - 1;
-        joined &= (1u << n) - 1;
-      }
-      // A letter writes an ASCII byte first, another high byte itself.
-      const unsigned letter = (static_cast<unsigned>(_mm256_movemask_epi8(v)) &
-                               ~static_cast<unsigned>(_mm256_movemask_epi8(f))) | context;
-      others = others_before(letter | latin, n);
-      if (context | joined) {
-        alignas(32) std::uint8_t fb[32], sb[32];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(fb), f);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(sb), s);
-        put_joiners(t, q, joined, fb, sb);
-        n = apply_pairs(t.pairs, q, context, n, fb, sb);
-        f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fb));
-        s = _mm256_load_si256(reinterpret_cast<const __m256i*>(sb));
-        one = _mm256_cmpeq_epi8(s, zero);
-      }
+    if (latin) {
+      n = static_cast<unsigned>(__builtin_ctz(latin));
+      context &= (1u << n) - 1;
+      joined &= (1u << n) - 1;
+    }
+    // A letter writes an ASCII byte first, another high byte itself.
+    const unsigned letter = (static_cast<unsigned>(_mm256_movemask_epi8(v)) &
+                             ~static_cast<unsigned>(_mm256_movemask_epi8(f))) | context;
+    const int others = others_before(letter | latin, n);
+    if (context | joined) {
+      alignas(32) std::uint8_t fb[32], sb[32];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(fb), f);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(sb), s);
+      put_joiners(t, q, joined, fb, sb);
+      n = apply_pairs(t.pairs, q, context, n, fb, sb);
+      f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fb));
+      s = _mm256_load_si256(reinterpret_cast<const __m256i*>(sb));
+      one = _mm256_cmpeq_epi8(s, zero);
     }
     // All of the vector is widened even where it stops early: what lies past
     // the stop is within the room and written over later.
     const auto two = ~static_cast<unsigned>(_mm256_movemask_epi8(one));
-    const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
-    std::uint8_t* w = widen_eight(o, _mm256_castsi256_si128(lo), two);
-    w = widen_eight(w, _mm256_castsi256_si128(hi), two >> 8);
-    w = widen_eight(w, _mm256_extracti128_si256(lo, 1), two >> 16);
-    w = widen_eight(w, _mm256_extracti128_si256(hi, 1), two >> 24);
-    // A branch, so that the next load does not wait for this vector's stops.
-    if (stops == 0) [[likely]] {
-      o = w;
-      q += 32;
-      continue;
-    }
+    widen_vector(o, f, s, two);
     o += n + static_cast<unsigned>(__builtin_popcountll(two & ((1ull << n) - 1)));
     q += n;
     if (n < 32) {
@@ -427,6 +434,13 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
   return {q, o, -1, false, opened};
 }
 
+// All 16 lanes of f and s; returns the end.
+__attribute__((target("ssse3"))) inline std::uint8_t* widen_vector(std::uint8_t* o, __m128i f, __m128i s,
+                                                                  unsigned two) {
+  o = widen_group(o, _mm_unpacklo_epi8(f, s), two, 8);
+  return widen_group(o, _mm_unpackhi_epi8(f, s), two >> 8, 8);
+}
+
 template <int R, int J, bool C, bool F = false>
 __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
                                                     const std::uint8_t* last, std::uint8_t* o, int toggle) {
@@ -439,7 +453,8 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
   const __m128i zero = _mm_setzero_si128();
   const __m128i low7 = _mm_set1_epi8(0x7F);
   const __m128i step = _mm_set1_epi8(16);
-  while (last - q >= 16) {
+  const std::uintptr_t full = reinterpret_cast<std::uintptr_t>(last) - 16;
+  while (reinterpret_cast<std::uintptr_t>(q) <= full) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     const __m128i i0 = F ? _mm_andnot_si128(fold, _mm_xor_si128(v, high)) : _mm_xor_si128(v, high);
     __m128i f = v, s = zero;
@@ -471,47 +486,43 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
       stop_at = _mm_or_si128(stop_at, _mm_and_si128(at, next));
     }
     const auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop_at));
-    unsigned latin = 0, context = 0, joined = 0;
-    if (stops) [[unlikely]] {
-      latin = static_cast<unsigned>(_mm_movemask_epi8(latin_at));
-      context = F ? 0u : static_cast<unsigned>(_mm_movemask_epi8(context_at));
-      if constexpr (J > 0) {
-        const auto marked = static_cast<unsigned>(_mm_movemask_epi8(s)) & ~context;
-        joined = static_cast<unsigned>(_mm_movemask_epi8(at)) &
-                 (marked >> 1 | static_cast<unsigned>(t.joins[q[16]]) << 15);
-      }
+    if (stops == 0) [[likely]] {
+      s = _mm_and_si128(s, low7);
+      const __m128i one = _mm_cmpeq_epi8(s, zero);
+      if constexpr (F) s = _mm_xor_si128(s, _mm_andnot_si128(one, _mm_and_si128(v, fold)));
+      o = widen_vector(o, f, s, ~static_cast<unsigned>(_mm_movemask_epi8(one)));
+      q += 16;
+      continue;
+    }
+    const unsigned latin = static_cast<unsigned>(_mm_movemask_epi8(latin_at));
+    unsigned context = F ? 0u : static_cast<unsigned>(_mm_movemask_epi8(context_at)), joined = 0;
+    if constexpr (J > 0) {
+      const auto marked = static_cast<unsigned>(_mm_movemask_epi8(s)) & ~context;
+      joined = static_cast<unsigned>(_mm_movemask_epi8(at)) &
+               (marked >> 1 | static_cast<unsigned>(t.joins[q[16]]) << 15);
     }
     s = _mm_and_si128(s, low7);
     if constexpr (F) s = _mm_xor_si128(s, _mm_andnot_si128(_mm_cmpeq_epi8(s, zero), _mm_and_si128(v, fold)));
     unsigned n = 16;
-    int others = -1;
-    if (stops) [[unlikely]] {
-      if (latin) {
-        n = static_cast<unsigned>(__builtin_ctz(latin));
-        context &= (1u << n) - 1;
-        joined &= (1u << n) - 1;
-      }
-      const unsigned letter =
-          (static_cast<unsigned>(_mm_movemask_epi8(v)) & ~static_cast<unsigned>(_mm_movemask_epi8(f))) | context;
-      others = others_before(letter | latin, n);
-      if (context | joined) {
-        alignas(16) std::uint8_t fb[16], sb[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(fb), f);
-        _mm_store_si128(reinterpret_cast<__m128i*>(sb), s);
-        put_joiners(t, q, joined, fb, sb);
-        n = apply_pairs(t.pairs, q, context, n, fb, sb);
-        f = _mm_load_si128(reinterpret_cast<const __m128i*>(fb));
-        s = _mm_load_si128(reinterpret_cast<const __m128i*>(sb));
-      }
+    if (latin) {
+      n = static_cast<unsigned>(__builtin_ctz(latin));
+      context &= (1u << n) - 1;
+      joined &= (1u << n) - 1;
+    }
+    const unsigned letter =
+        (static_cast<unsigned>(_mm_movemask_epi8(v)) & ~static_cast<unsigned>(_mm_movemask_epi8(f))) | context;
+    const int others = others_before(letter | latin, n);
+    if (context | joined) {
+      alignas(16) std::uint8_t fb[16], sb[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(fb), f);
+      _mm_store_si128(reinterpret_cast<__m128i*>(sb), s);
+      put_joiners(t, q, joined, fb, sb);
+      n = apply_pairs(t.pairs, q, context, n, fb, sb);
+      f = _mm_load_si128(reinterpret_cast<const __m128i*>(fb));
+      s = _mm_load_si128(reinterpret_cast<const __m128i*>(sb));
     }
     const auto two = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)));
-    std::uint8_t* w = widen_group(o, _mm_unpacklo_epi8(f, s), two, 8);
-    w = widen_group(w, _mm_unpackhi_epi8(f, s), two >> 8, 8);
-    if (stops == 0) [[likely]] {
-      o = w;
-      q += 16;
-      continue;
-    }
+    widen_vector(o, f, s, two);
     const unsigned m = two & ((1u << n) - 1);
     o += n + widen.extra[m & 0xFF] + widen.extra[m >> 8];
     q += n;
