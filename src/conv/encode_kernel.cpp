@@ -414,6 +414,17 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
       if (toggle < 0 || !(latin >> n & 1) || others < 0 || others > 16 || last - q < 16)
         return {q, o, others, false, opened};
       o = close_before(q, o, others, toggle);
+      // Short Latin text ends in this vector, where its mask tells the next
+      // letter: no wait for a load and a test of the bytes after the stop.
+      if (const unsigned ahead = letter >> n; ahead != 0 && last - q >= 32) {
+        const auto k = static_cast<unsigned>(__builtin_ctz(ahead));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
+        q += k;
+        o += k;
+        *o++ = static_cast<std::uint8_t>(toggle);
+        ++opened;
+        continue;
+      }
       for (;;) {
         if (last - q < 32) return {q, o, -1, true, opened};
         const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
@@ -530,6 +541,15 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
       if (toggle < 0 || !(latin >> n & 1) || others < 0 || others > 16 || last - q < 16)
         return {q, o, others, false, opened};
       o = close_before(q, o, others, toggle);
+      if (const unsigned ahead = letter >> n; ahead != 0 && last - q >= 16) {
+        const auto k = static_cast<unsigned>(__builtin_ctz(ahead));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+        q += k;
+        o += k;
+        *o++ = static_cast<std::uint8_t>(toggle);
+        ++opened;
+        continue;
+      }
       for (;;) {
         if (last - q < 16) return {q, o, -1, true, opened};
         const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
