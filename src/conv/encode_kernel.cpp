@@ -244,6 +244,18 @@ __attribute__((target("ssse3"))) inline unsigned letters16(const EncodeLanes& t,
   return 0xFFFFu & ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(l, h), _mm_setzero_si128())));
 }
 
+// The run of other bytes that ends at lane n of the vector at b, which has
+// nothing but such bytes before n: n and those that end the 16 bytes before b,
+// or -1 where all of them are other bytes.
+__attribute__((target("ssse3"))) inline int others_behind(const EncodeLanes& t, const std::uint8_t* b, unsigned n) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
+  const __m128i latin_at = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 26)),
+                                          _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)),
+                                                       _mm_set1_epi8(static_cast<char>(0x80 - 'a'))));
+  const unsigned significant = letters16(t, v) | static_cast<unsigned>(_mm_movemask_epi8(latin_at));
+  return significant ? static_cast<int>(n) + __builtin_clz(significant) - 16 : -1;
+}
+
 // The toggle in front of the r other bytes that end at o. They are the r
 // bytes before q as well (other bytes are written as they are), and are read
 // from there, where no store is pending; q has 16 bytes after it.
@@ -312,6 +324,7 @@ __attribute__((target("avx2,popcnt"))) inline std::uint8_t* widen_vector(std::ui
 template <int R, int J, bool C, bool F = false>
 __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, const std::uint8_t* q,
                                                   const std::uint8_t* last, std::uint8_t* o, int toggle) {
+  const std::uint8_t* const first = q;
   unsigned opened = 0;
   const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
   const __m256i fold = _mm256_set1_epi8(0x20);
@@ -393,7 +406,10 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
     // A letter writes an ASCII byte first, another high byte itself.
     const unsigned letter = (static_cast<unsigned>(_mm256_movemask_epi8(v)) &
                              ~static_cast<unsigned>(_mm256_movemask_epi8(f))) | context;
-    const int others = others_before(letter | latin, n);
+    int others = others_before(letter | latin, n);
+    // A run that began in an earlier vector of this call: its bytes are
+    // written as they are, so the toggle can still go in front of them.
+    if (others < 0 && latin != 0 && q - first >= 16) others = others_behind(t, q, n);
     if (context | joined) {
       alignas(32) std::uint8_t fb[32], sb[32];
       _mm256_store_si256(reinterpret_cast<__m256i*>(fb), f);
@@ -455,6 +471,7 @@ __attribute__((target("ssse3"))) inline std::uint8_t* widen_vector(std::uint8_t*
 template <int R, int J, bool C, bool F = false>
 __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
                                                     const std::uint8_t* last, std::uint8_t* o, int toggle) {
+  const std::uint8_t* const first = q;
   unsigned opened = 0;
   const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i fold = _mm_set1_epi8(0x20);
@@ -522,7 +539,10 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
     }
     const unsigned letter =
         (static_cast<unsigned>(_mm_movemask_epi8(v)) & ~static_cast<unsigned>(_mm_movemask_epi8(f))) | context;
-    const int others = others_before(letter | latin, n);
+    int others = others_before(letter | latin, n);
+    // A run that began in an earlier vector of this call: its bytes are
+    // written as they are, so the toggle can still go in front of them.
+    if (others < 0 && latin != 0 && q - first >= 16) others = others_behind(t, q, n);
     if (context | joined) {
       alignas(16) std::uint8_t fb[16], sb[16];
       _mm_store_si128(reinterpret_cast<__m128i*>(fb), f);
