@@ -236,7 +236,7 @@ TEST(Faults, ReaderGoesAwayEarly) {
 // the stream's blocks: everything is converted and the stretch is closed.
 TEST(Faults, InputEndsInsideAWordAtEveryEdge) {
   const std::string a = test::from_utf8("а", ENC_WIN);
-  for (std::size_t n : {0, 1, 4095, 4096, 4097, 65535, 65536, 65537}) {
+  for (std::size_t n : {0, 1, 4095, 4096, 4097, 65535, 65536, 65537, 131071, 131072, 131073}) {
     const Outcome enc = run_murtav({"w", "t"}, std::string(n, a[0]));
     EXPECT_EQ(enc.out, n ? "`" + std::string(n, 'a') + "`" : "") << n;
     EXPECT_EQ(enc.status, 0);
