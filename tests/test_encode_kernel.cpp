@@ -387,5 +387,42 @@ TEST(EncodeKernels, EveryKernelWithToggleTextsOfEverySize) {
   }
 }
 
+// A run of other bytes before a Latin letter that began in an earlier vector
+// of the same kernel call: the kernel counts it back over the vector's edge,
+// but only where the call has 16 bytes before that vector. The run starts at
+// every lane of the first two vectors (inside the call's first 16 bytes and
+// past them) and is 1 to 33 long, so that the count from behind reaches 15, 16
+// and 17; the stretch is the call's first, or follows one closed before Latin
+// text in the same call. After the run: Latin text with a letter in the same
+// vector, Latin text longer than a vector, or a last Latin letter.
+TEST(EncodeKernels, RunsOfOtherBytesAcrossAVectorEdge) {
+  const test::RestoreKernels restore;
+  for (Isa k : KERNELS) {
+    if (!use(k)) continue;
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const Pools pools(e);
+      const std::string word = test::from_utf8("жучийщаЙоыЁё", e);
+      const char high_other = pools.others.back();
+      const std::string earlier[] = {"", word.substr(0, 3) + "  ab "};
+      const std::string stops[] = {"xy" + word + "  q" + word, "Ab" + std::string(40, 'c') + word, "z"};
+      const std::string toggles[] = {"`", std::string(1, word[0]), std::string(1, high_other)};
+      for (int v : {10, 15})
+        for (const std::string& toggle : toggles)
+          for (const std::string& before : earlier)
+            for (std::size_t lead = 1; lead <= 40; ++lead)
+              for (std::size_t run : {1, 14, 15, 16, 17, 18, 31, 32, 33})
+                for (const std::string& stop : stops) {
+                  std::string in = before;
+                  while (in.size() < before.size() + lead) in += word;
+                  in.resize(before.size() + lead);
+                  for (std::size_t i = 0; i < run; ++i) in += i % 3 ? ' ' : high_other;
+                  in += stop;
+                  ASSERT_NO_FATAL_FAILURE(same_as_reference(settings(e, ENC_TRA, v, toggle), in, k))
+                      << "toggle " << test::hex(toggle) << ", run of " << run << " after " << lead;
+                }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace murtav
