@@ -183,7 +183,7 @@ namespace {
 // input, and the chunk. Words, runs and toggles placed right at those edges.
 TEST(FastPaths, EnginesAgreeAtSliceAndBlockEdges) {
   const std::string cyr = test::from_utf8("йоЖжа", ENC_WIN);
-  for (std::size_t n : {2047, 2048, 2049, 4095, 4096, 4097, 8192, 65535, 65536, 65537}) {
+  for (std::size_t n : {2047, 2048, 2049, 4095, 4096, 4097, 8192, 65535, 65536, 65537, 131071, 131072, 131073}) {
     const std::string latin(n, 'a'), letters(n, cyr[4]), blanks(n, ' ');
     const std::string dec[] = {
         "`" + latin + "`",  "`" + latin + "`x",         "`" + latin.substr(1) + "jho`", "`" + latin.substr(2) + "zh",
@@ -378,7 +378,7 @@ TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
   std::mt19937 rng(static_cast<unsigned>(v));
   const std::string letters = "JjOoUuAaHhEeZzCcSsTtQqXxYyKkWwd";
   const std::string toggles[] = {"`", "h", "j", "o", "H", "", "\xC6", "a"};
-  const std::size_t edges[] = {16, 17, 31, 32, 33, 4095, 4096, 4097, 16383, 16384, 16385, 65535, 65536, 65537};
+  const std::size_t edges[] = {16, 17, 31, 32, 33, 4095, 4096, 4097, 16383, 16384, 16385, 65535, 65536, 65537, 131071, 131072, 131073};
   const std::size_t reads[] = {SIZE_MAX, 17, 33, 4096, 4097, 16384};
   const test::RestoreKernels restore;
   for (Isa k : test::KERNELS) {

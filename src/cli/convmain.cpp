@@ -18,7 +18,6 @@ namespace murtav {
 namespace {
 
 constexpr const char* DEFAULT_TOGGLE = "`";
-constexpr std::size_t READ_BLOCK = 2 * STREAM_BLOCK;
 
 const char* judge(int argc, const Settings& s) {
   if (argc < 3) return "Error: Insufficient number of arguments\n";
@@ -99,16 +98,16 @@ int convmain(int argc, const char* const* argv, Input& in, Output& out) {
     o.version = s.encinp == 0 ? s.verinp : s.verout;
     o.toggle = s.toggle;
     Converter conv(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout), std::move(o));
-    // Reads of two output blocks halve the calls that cat pays too, and the
-    // offset keeps the recoder's loads clear of its stores (see STREAM_ALIGN).
-    void* const area = getmem(READ_BLOCK + 2 * STREAM_ALIGN, fout);
+    // On the heap, where the offset keeps the recoder's loads clear of its
+    // stores (see STREAM_ALIGN); the stack would place it anew in every run.
+    void* const area = getmem(STREAM_BLOCK + 2 * STREAM_ALIGN, fout);
     std::uint8_t* const buf = static_cast<std::uint8_t*>(area) + STREAM_INPUT_OFFSET +
                               (STREAM_ALIGN - reinterpret_cast<std::uintptr_t>(area) % STREAM_ALIGN);
     // The only loop that feeds a converter: each block read goes out converted
     // before the next read waits, so a user typing into the filter sees each
     // line's result; after a failed write nothing more is read.
     while (out.error() == 0) {
-      const long n = in.read(buf, READ_BLOCK);
+      const long n = in.read(buf, STREAM_BLOCK);
       if (n <= 0) {
         if (n < 0) read_error = errno ? errno : EIO;
         break;

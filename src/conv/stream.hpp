@@ -9,7 +9,8 @@
 
 namespace murtav {
 
-inline constexpr std::size_t STREAM_BLOCK = 64 * 1024;
+// As large as cat's reads, so that a recoding makes no more calls than cat.
+inline constexpr std::size_t STREAM_BLOCK = 128 * 1024;
 // The buffer starts a page. A loop that stores there while it loads at the
 // same place modulo 4 KiB runs at less than half speed, since the processor
 // takes each load for a reload of a store just made; callers keep their input
