@@ -398,6 +398,7 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
     __m256i one = _mm256_cmpeq_epi8(s, zero);
     if constexpr (F) s = _mm256_xor_si256(s, _mm256_andnot_si256(one, _mm256_and_si256(v, fold)));
     unsigned n = 32;
+    const unsigned needs_pairs = context;
     if (latin) {
       n = static_cast<unsigned>(__builtin_ctz(latin));
       context &= (1u << n) - 1;
@@ -432,7 +433,7 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
       o = close_before(q, o, others, toggle);
       // Short Latin text ends in this vector, where its mask tells the next
       // letter: no wait for a load and a test of the bytes after the stop.
-      if (const unsigned ahead = letter >> n; ahead != 0 && last - q >= 32) {
+      if (const unsigned ahead = (letter | needs_pairs) >> n; ahead != 0 && last - q >= 32) {
         const auto k = static_cast<unsigned>(__builtin_ctz(ahead));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
         q += k;
@@ -532,6 +533,7 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
     s = _mm_and_si128(s, low7);
     if constexpr (F) s = _mm_xor_si128(s, _mm_andnot_si128(_mm_cmpeq_epi8(s, zero), _mm_and_si128(v, fold)));
     unsigned n = 16;
+    const unsigned needs_pairs = context;
     if (latin) {
       n = static_cast<unsigned>(__builtin_ctz(latin));
       context &= (1u << n) - 1;
@@ -561,7 +563,7 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
       if (toggle < 0 || !(latin >> n & 1) || others < 0 || others > 16 || last - q < 16)
         return {q, o, others, false, opened};
       o = close_before(q, o, others, toggle);
-      if (const unsigned ahead = letter >> n; ahead != 0 && last - q >= 16) {
+      if (const unsigned ahead = (letter | needs_pairs) >> n; ahead != 0 && last - q >= 16) {
         const auto k = static_cast<unsigned>(__builtin_ctz(ahead));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
         q += k;
