@@ -31,16 +31,22 @@ bool folds(const ByteMap& map) {
 // are two bytes of the second quarter that differ in bit 4 alone, one compare
 // finds both; else none are taken and their vectors go the long way.
 struct TopQuarter {
-  std::uint8_t yo = 0x80;  // Ё and ё with bit 4 set; 0x80 never is
-  std::uint8_t change[2] = {0, 0};  // image XOR byte, for bit 4 clear and set
+  alignas(16) std::uint8_t rows[64] = {};  // image XOR byte, from 0xC0 on
+  std::uint8_t yo = 0x80;                  // Ё and ё with bit 4 set; 0x80 never is
+  std::uint8_t change[2] = {0, 0};         // image XOR byte, for bit 4 clear and set
 };
 
 TopQuarter top_quarter(const ByteMap& map, int from) {
-  if (codetab[from] == nullptr) return {};
+  TopQuarter tq;
+  for (int b = 0xC0; b < 0x100; ++b) tq.rows[b - 0xC0] = static_cast<std::uint8_t>(map[b] ^ b);
+  if (codetab[from] == nullptr) return tq;
   const std::uint8_t small = codetab[from][6], capital = codetab[from][39];
-  if ((small ^ capital) != 0x10 || (small & 0xC0) != 0x80) return {};
+  if ((small ^ capital) != 0x10 || (small & 0xC0) != 0x80) return tq;
   const std::uint8_t clear = small & capital, set = small | capital;
-  return {set, {static_cast<std::uint8_t>(map[clear] ^ clear), static_cast<std::uint8_t>(map[set] ^ set)}};
+  tq.yo = set;
+  tq.change[0] = static_cast<std::uint8_t>(map[clear] ^ clear);
+  tq.change[1] = static_cast<std::uint8_t>(map[set] ^ set);
+  return tq;
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -81,14 +87,10 @@ struct TopAvx2 {
   __m256i top[4], high, below_top, bit4only, yo, change0, change1;
 };
 
-__attribute__((target("avx2"))) TopAvx2 top_avx2(const ByteMap& map, TopQuarter tq) {
+__attribute__((target("avx2"))) TopAvx2 top_avx2(const TopQuarter& tq) {
   TopAvx2 c;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + 0xC0 + 16 * k));
-    const __m128i bytes = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                       _mm_set1_epi8(static_cast<char>(0xC0 + 16 * k)));
-    c.top[k] = _mm256_broadcastsi128_si256(_mm_xor_si128(row, bytes));
-  }
+  for (int k = 0; k < 4; ++k)
+    c.top[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tq.rows + 16 * k)));
   c.high = _mm256_set1_epi8(static_cast<char>(0x80));
   c.below_top = _mm256_set1_epi8(-64);
   c.bit4only = _mm256_set1_epi8(0x10);
@@ -118,9 +120,9 @@ __attribute__((target("avx2"))) inline __m256i map_vector_avx2(const ByteMap& ma
 }
 
 template <bool Folded>
-__attribute__((target("avx2"))) void map_avx2(const ByteMap& map, TopQuarter tq, const std::uint8_t* in,
+__attribute__((target("avx2"))) void map_avx2(const ByteMap& map, const TopQuarter& tq, const std::uint8_t* in,
                                               std::uint8_t* out, std::size_t n) {
-  const TopAvx2 c = top_avx2(map, tq);
+  const TopAvx2 c = top_avx2(tq);
   std::size_t i = 0;
   // ASCII is told 64 bytes at a time: Russian text has fewer such stretches
   // than of 32, so the test costs it fewer mispredictions.
@@ -162,13 +164,9 @@ struct TopSsse3 {
   __m128i top[4], high, below_top, bit4only, yo, change0, change1;
 };
 
-__attribute__((target("ssse3,sse4.1"))) TopSsse3 top_ssse3(const ByteMap& map, TopQuarter tq) {
+__attribute__((target("ssse3,sse4.1"))) TopSsse3 top_ssse3(const TopQuarter& tq) {
   TopSsse3 c;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + 0xC0 + 16 * k));
-    c.top[k] = _mm_xor_si128(row, _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                               _mm_set1_epi8(static_cast<char>(0xC0 + 16 * k))));
-  }
+  for (int k = 0; k < 4; ++k) c.top[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(tq.rows + 16 * k));
   c.high = _mm_set1_epi8(static_cast<char>(0x80));
   c.below_top = _mm_set1_epi8(-64);
   c.bit4only = _mm_set1_epi8(0x10);
@@ -193,9 +191,9 @@ __attribute__((target("ssse3,sse4.1"))) inline __m128i map_vector_ssse3(const By
   return _mm_xor_si128(d, v);
 }
 
-__attribute__((target("ssse3,sse4.1"))) void map_ssse3(const ByteMap& map, TopQuarter tq, const std::uint8_t* in,
+__attribute__((target("ssse3,sse4.1"))) void map_ssse3(const ByteMap& map, const TopQuarter& tq, const std::uint8_t* in,
                                                        std::uint8_t* out, std::size_t n) {
-  const TopSsse3 c = top_ssse3(map, tq);
+  const TopSsse3 c = top_ssse3(tq);
   const auto at = [](const std::uint8_t* p, std::size_t k) { return reinterpret_cast<const __m128i*>(p + 16 * k); };
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
@@ -211,12 +209,11 @@ __attribute__((target("ssse3,sse4.1"))) void map_ssse3(const ByteMap& map, TopQu
 }
 #endif
 
-void map_block(const ByteMap& map, bool folded, TopQuarter tq, const std::uint8_t* in, std::uint8_t* out,
+void map_block(const ByteMap& map, bool folded, const TopQuarter& tq, const std::uint8_t* in, std::uint8_t* out,
                std::size_t n) {
 #ifdef MURTAV_HAVE_AVX2
   const Isa best = isa();
-  if (best >= Isa::avx2)
-    return folded ? map_avx2<true>(map, tq, in, out, n) : map_avx2<false>(map, tq, in, out, n);
+  if (best >= Isa::avx2) return folded ? map_avx2<true>(map, tq, in, out, n) : map_avx2<false>(map, tq, in, out, n);
   if (best >= Isa::ssse3) return map_ssse3(map, tq, in, out, n);
 #else
   (void)folded;
