@@ -307,6 +307,51 @@ TEST(FastPaths, ToggleWatchKernelsCountExactly) {
   }
 }
 
+// Text where what is looked for is rare, as in prose: toggles and candidates
+// one in thousands of bytes, some never, at and around the edges of the steps
+// that are sieved, read in pieces of any size, and a second input after a
+// reset. Toggles that share their low four bits with candidates (one table is
+// not enough, or two), a NUL and a high byte among them.
+TEST(FastPaths, ToggleWatchSievesSparseTextExactly) {
+  std::mt19937 rng(77);
+  const test::RestoreKernels restore;
+  const std::uint8_t toggles[] = {'`', '^', '#', '.', '>', 'N', 0x00, 0xAB};
+  for (Isa k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    for (int round = 0; round < 120; ++round) {
+      const std::uint8_t t = toggles[round % std::size(toggles)];
+      ToggleWatch w(t);
+      for (int input = 0; input < 2; ++input) {
+        std::string in(1000 + rng() % 300000, '\0');
+        for (char& c : in) c = static_cast<char>(rng() % 8 ? 0xC0 + rng() % 64 : " ,.\n"[rng() % 4]);
+        // Which of them occur at all, and how often.
+        const std::string rare = std::string(toggle_candidates) + static_cast<char>(t);
+        std::string planted;
+        for (char c : rare)
+          if (rng() % 3) planted += c;
+        for (int i = 0, n = static_cast<int>(rng() % 40); i < n && !planted.empty(); ++i) {
+          const std::size_t step = rng() % (in.size() / ToggleWatch::SIEVE + 1) * ToggleWatch::SIEVE;
+          const std::size_t at = std::min(in.size() - 1, step + (rng() % 2 ? rng() % 3 : ToggleWatch::SIEVE - 1 - rng() % 3));
+          in[at] = planted[rng() % planted.size()];
+        }
+        if (round % 10 == 3) in.replace(in.size() / 3, 5000, 5000, static_cast<char>(t));  // dense for a while
+        for (std::size_t at = 0; at < in.size();) {
+          const std::size_t n = std::min(in.size() - at, std::size_t{1} + rng() % (rng() % 4 ? 140000 : 300));
+          w.scan(reinterpret_cast<const std::uint8_t*>(in.data() + at), n);
+          at += n;
+        }
+        char free = 0;
+        for (const char* c = toggle_candidates; *c && !free; ++c)
+          if (in.find(*c) == std::string::npos && static_cast<std::uint8_t>(*c) != t) free = *c;
+        ASSERT_EQ(w.count(), static_cast<std::uint64_t>(std::count(in.begin(), in.end(), static_cast<char>(t))))
+            << test::name(k) << " round " << round << " input " << input;
+        ASSERT_EQ(w.free_candidate(), free) << test::name(k) << " round " << round << " input " << input;
+        w.reset();
+      }
+    }
+  }
+}
+
 // Recoding with every kernel the machine can run, against the reference: on
 // random bytes, and on text like Russian in the input page (ASCII, the top
 // quarter, Ё and ё, and now and then any other byte), which the vector kernels

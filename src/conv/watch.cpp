@@ -3,6 +3,7 @@
 #include "conv/kernels.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -71,6 +72,32 @@ __attribute__((target("avx2"))) Tally scan_avx2(const std::uint8_t* p, std::size
   const Tally rest = scan_scalar(p + i, n - i, t, lo, hi);
   return {count + rest.count, seen | rest.seen};
 }
+
+// The bytes of a vector that are one of the table's: an ASCII byte selects
+// the entry of its low four bits, a high one selects 0.
+__attribute__((target("avx2"))) inline __m256i listed(__m256i v, __m256i table) {
+  return _mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(table, v));
+}
+
+// The first place from p on, in steps of SIEVE bytes, whose step holds a byte
+// of the tables, or the last step's end before n.
+template <int TABLES>
+__attribute__((target("avx2"))) std::size_t sieve_avx2(const std::uint8_t* p, std::size_t n, const std::uint8_t* t1,
+                                                       const std::uint8_t* t2) {
+  const __m256i a = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t1)));
+  const __m256i b = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t2)));
+  std::size_t i = 0;
+  for (; i + ToggleWatch::SIEVE <= n; i += ToggleWatch::SIEVE) {
+    __m256i any = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < ToggleWatch::SIEVE; k += 32) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + k));
+      any = _mm256_or_si256(any, listed(v, a));
+      if constexpr (TABLES > 1) any = _mm256_or_si256(any, listed(v, b));
+    }
+    if (!_mm256_testz_si256(any, any)) break;
+  }
+  return i;
+}
 #endif
 
 }  // namespace
@@ -81,16 +108,74 @@ ToggleWatch::ToggleWatch(std::uint8_t toggle) : toggle_(toggle) {
     lo_[c & 15] |= static_cast<std::uint8_t>(1u << i);
     hi_[c >> 4] |= static_cast<std::uint8_t>(1u << i);
   }
+  fill_tables();
 }
 
-void ToggleWatch::scan(const std::uint8_t* p, std::size_t n) {
+void ToggleWatch::reset() {
+  count_ = 0;
+  seen_ = 0;
+  fill_tables();
+}
+
+void ToggleWatch::exact(const std::uint8_t* p, std::size_t n) {
 #ifdef MURTAV_WATCH_AVX2
   const Tally t = isa() >= Isa::avx2 ? scan_avx2(p, n, toggle_, lo_, hi_) : scan_scalar(p, n, toggle_, lo_, hi_);
 #else
   const Tally t = scan_scalar(p, n, toggle_, lo_, hi_);
 #endif
   count_ += t.count;
-  seen_ |= t.seen;
+  if (t.seen & ~seen_) {
+    seen_ |= t.seen;
+    fill_tables();
+  }
+}
+
+// The bytes still to look for: the toggle character, and the candidates not
+// yet seen, each in the table entry of its low four bits, the first table
+// where that entry is free. Entries left free hold a high byte, which no
+// ASCII byte equals. Where they do not fit, or the toggle is not ASCII, every
+// byte is looked at.
+void ToggleWatch::fill_tables() {
+  std::fill(std::begin(t1_), std::end(t1_), 0xFF);
+  std::fill(std::begin(t2_), std::end(t2_), 0xFF);
+  tables_ = toggle_ < 0x80 ? 1 : 0;
+  const auto put = [&](std::uint8_t b) {
+    std::uint8_t& x = t1_[b & 15];
+    std::uint8_t& y = t2_[b & 15];
+    if (x == b || y == b) return;
+    if (x == 0xFF) {
+      x = b;
+    } else if (y == 0xFF) {
+      y = b;
+      tables_ = std::max(tables_, 2);
+    } else {
+      tables_ = 0;
+    }
+  };
+  if (tables_ == 0) return;
+  put(toggle_);
+  for (int i = 0; i < NCANDIDATES && tables_ > 0; ++i)
+    if (!(seen_ >> i & 1u)) put(static_cast<std::uint8_t>(toggle_candidates[i]));
+}
+
+// Text has few of the bytes looked for, and fewer once each candidate has been
+// seen: the bytes are sieved for those, a few operations a vector, and only a
+// step that holds one is counted exactly. Where too many steps hold one, the
+// rest of the bytes are counted at once.
+void ToggleWatch::scan(const std::uint8_t* p, std::size_t n) {
+#ifdef MURTAV_WATCH_AVX2
+  const std::size_t most = n / (8 * SIEVE) + 4;
+  for (std::size_t dirty = 0; tables_ > 0 && n >= SIEVE && isa() >= Isa::avx2 && dirty < most; ++dirty) {
+    const std::size_t clean = tables_ == 1 ? sieve_avx2<1>(p, n, t1_, t2_) : sieve_avx2<2>(p, n, t1_, t2_);
+    p += clean;
+    n -= clean;
+    if (n < SIEVE) break;
+    exact(p, SIEVE);
+    p += SIEVE;
+    n -= SIEVE;
+  }
+#endif
+  exact(p, n);
 }
 
 char ToggleWatch::free_candidate() const {

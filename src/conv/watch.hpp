@@ -22,18 +22,26 @@ class ToggleWatch {
   // The first candidate that occurred in no byte scanned and is not the toggle
   // character, or 0.
   char free_candidate() const;
-  void reset() {
-    count_ = 0;
-    seen_ = 0;
-  }
+  void reset();
+
+  // Bytes looked at together for what is still looked for.
+  static constexpr std::size_t SIEVE = 128;
 
  private:
+  void exact(const std::uint8_t* p, std::size_t n);
+  void fill_tables();
+
   std::uint8_t toggle_;
   std::uint64_t count_ = 0;
   unsigned seen_ = 0;  // bit i: toggle_candidates[i] occurred
   // Bit i is set in lo[b & 15] & hi[b >> 4] exactly when b is candidate i.
   alignas(16) std::uint8_t lo_[16] = {};
   alignas(16) std::uint8_t hi_[16] = {};
+  // What is still looked for, by its low four bits (see fill_tables), in tables_
+  // tables; none where every byte is looked at.
+  int tables_ = 0;
+  alignas(16) std::uint8_t t1_[16] = {};
+  alignas(16) std::uint8_t t2_[16] = {};
 };
 
 }  // namespace murtav
