@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "murtav/murtav.hpp"
 #include "tables/codetab.hpp"
@@ -74,9 +75,13 @@ std::string thrown(F f) {
 
 TEST(Api, RefusesWhatIsNoEncodingOrVersion) {
   using IA = std::invalid_argument;
-  EXPECT_EQ(thrown<IA>([] { Converter(Encoding::win, Encoding::tra, {9, "`"}); }),
+  EXPECT_EQ(thrown<IA>([] {
+              Converter(Encoding::win, Encoding::tra, {9, "`"});
+            }),
             "murtav: no transliteration version 9 (10 to 15)");
-  EXPECT_EQ(thrown<IA>([] { Converter(Encoding::tra, Encoding::koi, {16, "`"}); }),
+  EXPECT_EQ(thrown<IA>([] {
+              Converter(Encoding::tra, Encoding::koi, {16, "`"});
+            }),
             "murtav: no transliteration version 16 (10 to 15)");
   EXPECT_EQ(thrown<IA>([] { Converter(static_cast<Encoding>(6), Encoding::tra); }), "murtav: no encoding 6 (from)");
   EXPECT_EQ(thrown<IA>([] { Converter(Encoding::win, static_cast<Encoding>(9)); }), "murtav: no encoding 9 (to)");
@@ -92,6 +97,14 @@ TEST(Api, AMovedFromConverterRefusesEveryCall) {
   const std::string what = "murtav::Converter: used after it was moved from";
   EXPECT_EQ(thrown<std::logic_error>([&] { a.convert(std::string_view("x"), out); }), what);
   EXPECT_EQ(thrown<std::logic_error>([&] { a.finish(out); }), what);
+  std::vector<unsigned char> scratch(1, 'x');
+  EXPECT_EQ(thrown<std::logic_error>([&] {
+              struct : Writer {
+                void write(const char*, std::size_t) override {}
+              } none;
+              a.convert_overwriting(scratch, none);
+            }),
+            what);
   EXPECT_EQ(thrown<std::logic_error>([&] { (void)a.read_back(); }), what);
   EXPECT_EQ(thrown<std::logic_error>([&] { (void)a.max_output(1); }), what);
   a = Converter(Encoding::win, Encoding::koi);
@@ -108,7 +121,8 @@ TEST(Api, NoToggleMeansWhatTheCommandLineMeans) {
     EXPECT_EQ(enc, test::run_murtav({"w", "t", toggle}, text).out) << "«" << toggle << "»";
     EXPECT_EQ(enc, "mir, world `x` mir");
     const std::string mixed = std::string("a\0mir\0 b", 9);
-    EXPECT_EQ(convert(Encoding::tra, Encoding::win, mixed, {15, toggle}), test::run_murtav({"t", "w", toggle}, mixed).out);
+    EXPECT_EQ(convert(Encoding::tra, Encoding::win, mixed, {15, toggle}),
+              test::run_murtav({"t", "w", toggle}, mixed).out);
   }
 }
 
@@ -127,33 +141,42 @@ TEST(Api, AWriterThatThrowsLosesNothingAndGetsNothingTwice) {
   const std::string sample = test::russian_texts().front();
   std::string text;
   for (int i = 0; i < 300; ++i) text += sample;
-  for (auto [from, to] : {std::pair{Encoding::win, Encoding::tra}, {Encoding::tra, Encoding::win},
-                          {Encoding::win, Encoding::koi}}) {
+  for (auto [from, to] :
+       {std::pair{Encoding::win, Encoding::tra}, {Encoding::tra, Encoding::win}, {Encoding::win, Encoding::koi}}) {
     const std::string in = from == Encoding::tra ? convert(Encoding::win, Encoding::tra, text) : text;
     const std::string want = convert(from, to, in);
     for (int every : {2, 3, 5}) {
-      Converter c(from, to);
-      FlakyWriter w;
-      w.fail_every = every;
-      int failures = 0;
-      for (std::size_t at = 0; at < in.size(); at += 50000) {
-        try {
-          c.convert(std::string_view(in).substr(at, 50000), w);
-        } catch (const std::runtime_error&) {
-          ++failures;
+      // A buffer the converter may overwrite, which a recoding maps where it is.
+      for (bool overwriting : {false, true}) {
+        Converter c(from, to);
+        FlakyWriter w;
+        w.fail_every = every;
+        int failures = 0;
+        std::vector<unsigned char> scratch;
+        for (std::size_t at = 0; at < in.size(); at += 50000) {
+          const std::string_view piece = std::string_view(in).substr(at, 50000);
+          scratch.assign(piece.begin(), piece.end());
+          try {
+            if (overwriting)
+              c.convert_overwriting(scratch, w);
+            else
+              c.convert(piece, w);
+          } catch (const std::runtime_error&) {
+            ++failures;
+          }
         }
-      }
-      for (bool done = false; !done;) {
-        try {
-          c.finish(w);
-          done = true;
-        } catch (const std::runtime_error&) {
-          ++failures;
+        for (bool done = false; !done;) {
+          try {
+            c.finish(w);
+            done = true;
+          } catch (const std::runtime_error&) {
+            ++failures;
+          }
         }
+        EXPECT_GT(failures, 0);
+        EXPECT_EQ(w.taken.size(), want.size());
+        EXPECT_TRUE(w.taken == want) << "fail every " << every << (overwriting ? ", overwriting" : "");
       }
-      EXPECT_GT(failures, 0);
-      EXPECT_EQ(w.taken.size(), want.size());
-      EXPECT_TRUE(w.taken == want) << "fail every " << every;
     }
   }
 }

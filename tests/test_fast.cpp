@@ -12,8 +12,8 @@
 #include "tables/codetab.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
-#include "util/kernels.hpp"
 #include "util/corpus.hpp"
+#include "util/kernels.hpp"
 #include "util/rig.hpp"
 
 namespace murtav {
@@ -331,7 +331,8 @@ TEST(FastPaths, ToggleWatchSievesSparseTextExactly) {
           if (rng() % 3) planted += c;
         for (int i = 0, n = static_cast<int>(rng() % 40); i < n && !planted.empty(); ++i) {
           const std::size_t step = rng() % (in.size() / ToggleWatch::SIEVE + 1) * ToggleWatch::SIEVE;
-          const std::size_t at = std::min(in.size() - 1, step + (rng() % 2 ? rng() % 3 : ToggleWatch::SIEVE - 1 - rng() % 3));
+          const std::size_t at =
+              std::min(in.size() - 1, step + (rng() % 2 ? rng() % 3 : ToggleWatch::SIEVE - 1 - rng() % 3));
           in[at] = planted[rng() % planted.size()];
         }
         if (round % 10 == 3) in.replace(in.size() / 3, 5000, 5000, static_cast<char>(t));  // dense for a while
@@ -423,7 +424,8 @@ TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
   std::mt19937 rng(static_cast<unsigned>(v));
   const std::string letters = "JjOoUuAaHhEeZzCcSsTtQqXxYyKkWwd";
   const std::string toggles[] = {"`", "h", "j", "o", "H", "", "\xC6", "a"};
-  const std::size_t edges[] = {16, 17, 31, 32, 33, 4095, 4096, 4097, 16383, 16384, 16385, 65535, 65536, 65537, 131071, 131072, 131073};
+  const std::size_t edges[] = {16,    17,    31,    32,    33,    4095,   4096,   4097,  16383,
+                               16384, 16385, 65535, 65536, 65537, 131071, 131072, 131073};
   const std::size_t reads[] = {SIZE_MAX, 17, 33, 4096, 4097, 16384};
   const test::RestoreKernels restore;
   for (Isa k : test::KERNELS) {

@@ -81,6 +81,10 @@ class Converter {
   // if that writer throws too. So no byte is written twice or lost.
   void convert(std::string_view in, Writer& out);
   void convert(std::span<const unsigned char> in, Writer& out);
+  // The same, free to overwrite in, which holds anything on return: a
+  // recoding between code pages then writes where it reads, which is faster.
+  // The writer may be handed bytes within in.
+  void convert_overwriting(std::span<unsigned char> in, Writer& out);
   void finish(Writer& out);
 
   // The most bytes that converting a piece of n bytes (n = 0: finish) can

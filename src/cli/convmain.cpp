@@ -112,7 +112,7 @@ int convmain(int argc, const char* const* argv, Input& in, Output& out) {
         if (n < 0) read_error = errno ? errno : EIO;
         break;
       }
-      conv.convert(std::span(buf, static_cast<std::size_t>(n)), out);
+      conv.convert_overwriting(std::span(buf, static_cast<std::size_t>(n)), out);
     }
     freemem(area);
     conv.finish(out);

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <exception>
-#include <utility>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "conv/engine.hpp"
@@ -76,8 +76,7 @@ struct Converter::State {
     set.encinp = checked(from, "from");
     set.encout = checked(to, "to");
     if (o.version < 10 || o.version > 15)
-      throw std::invalid_argument("murtav: no transliteration version " + std::to_string(o.version) +
-                                  " (10 to 15)");
+      throw std::invalid_argument("murtav: no transliteration version " + std::to_string(o.version) + " (10 to 15)");
     set.verinp = set.verout = o.version;
     // As on the command line: blanks alone mean no toggle.
     if (o.toggle.find_first_not_of(' ') == std::string::npos) o.toggle.clear();
@@ -167,6 +166,15 @@ void Converter::convert(std::span<const unsigned char> in, Writer& out) {
   s.sink.begin(out);
   if (s.watch && !s.sink.watch) s.watch->scan(in.data(), in.size());
   s.engine->block(in.data(), in.size());
+  s.out.flush();
+  s.sink.end();
+}
+
+void Converter::convert_overwriting(std::span<unsigned char> in, Writer& out) {
+  State& s = state();
+  s.sink.begin(out);
+  if (s.watch && !s.sink.watch) s.watch->scan(in.data(), in.size());
+  s.engine->block_overwriting(in.data(), in.size());
   s.out.flush();
   s.sink.end();
 }

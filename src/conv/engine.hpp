@@ -21,6 +21,8 @@ class Engine {
  public:
   virtual ~Engine() = default;
   virtual void block(const std::uint8_t* p, std::size_t n) = 0;
+  // The same, free to overwrite the block: a recoding maps it where it is.
+  virtual void block_overwriting(std::uint8_t* p, std::size_t n) { block(p, n); }
   virtual void end() = 0;
   // Toggle texts written since the last call.
   virtual std::uint64_t take_toggles_written() { return 0; }

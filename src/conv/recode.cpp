@@ -130,8 +130,11 @@ __attribute__((target("avx2"))) void map_avx2(const ByteMap& map, const TopQuart
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
     const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 32));
     if (_mm256_movemask_epi8(_mm256_or_si256(v, w)) == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), w);
+      // In place, ASCII is where it belongs.
+      if (out != in) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), w);
+      }
       continue;
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), map_vector_avx2<Folded>(map, c, v));
@@ -238,6 +241,11 @@ class Recoder final : public Engine {
       p += k;
       n -= k;
     }
+  }
+  // In place the map reads and writes the same lines, and the buffer is not touched.
+  void block_overwriting(std::uint8_t* p, std::size_t n) override {
+    map_block(map_, folded_, top_, p, p, n);
+    out_.pass(p, n);
   }
   void end() override {}
 

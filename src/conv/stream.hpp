@@ -39,6 +39,11 @@ class OutStream {
   void commit(std::size_t n) { len_ += n; }
   // Hands what is buffered to the writer.
   void flush() { drain(); }
+  // Hands what is buffered, then the n bytes at p, to the writer, without a copy.
+  void pass(const std::uint8_t* p, std::size_t n) {
+    drain();
+    if (n > 0) writer_.write(reinterpret_cast<const char*>(p), n);
+  }
 
  private:
   void drain();

@@ -1,9 +1,9 @@
 #include "conv/watch.hpp"
 
-#include "conv/kernels.hpp"
-
 #include <algorithm>
 #include <iterator>
+
+#include "conv/kernels.hpp"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -19,7 +19,8 @@ struct Tally {
   unsigned seen;
 };
 
-Tally scan_scalar(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* lo, const std::uint8_t* hi) {
+Tally scan_scalar(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* lo,
+                  const std::uint8_t* hi) {
   std::uint64_t count = 0;
   unsigned seen = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -42,7 +43,7 @@ __attribute__((target("avx2"))) inline void watch32(const std::uint8_t* at, __m2
 }
 
 __attribute__((target("avx2"))) Tally scan_avx2(const std::uint8_t* p, std::size_t n, std::uint8_t t,
-                                                        const std::uint8_t* lo, const std::uint8_t* hi) {
+                                                const std::uint8_t* lo, const std::uint8_t* hi) {
   const __m256i los = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo)));
   const __m256i his = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi)));
   const __m256i tog = _mm256_set1_epi8(static_cast<char>(t));

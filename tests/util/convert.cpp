@@ -56,8 +56,24 @@ std::string convert(const Settings& given, const std::string& input, bool ref, s
   }
   Converter* const c = last;
   std::string out;
+  struct Appender final : Writer {
+    std::string& s;
+    explicit Appender(std::string& s) : s(s) {}
+    void write(const char* p, std::size_t n) override { s.append(p, n); }
+  } appender(out);
   const std::size_t piece = std::min(readsize, STREAM_BLOCK);  // the program reads no more at once
-  for (std::size_t at = 0; at < input.size(); at += piece) c->convert(std::string_view(input).substr(at, piece), out);
+  // Every other piece as the program gives it, in a buffer the converter may
+  // overwrite; the others as a library caller would.
+  std::vector<unsigned char> scratch;
+  for (std::size_t at = 0, i = 0; at < input.size(); at += piece, ++i) {
+    const std::string_view p = std::string_view(input).substr(at, piece);
+    if (i % 2) {
+      c->convert(p, out);
+    } else {
+      scratch.assign(p.begin(), p.end());
+      c->convert_overwriting(scratch, appender);
+    }
+  }
   c->finish(out);
   return out;
 }
