@@ -187,11 +187,12 @@ constexpr Widen make_widen() {
 
 constexpr Widen widen = make_widen();
 
-// Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
-// The last byte of each 16-byte half, marked.
-alignas(32) constexpr std::uint8_t half_ends[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF,
-                                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
+// The last byte of a vector of 32, and of 16, marked.
+alignas(32) constexpr std::uint8_t last_of_32[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
+alignas(16) constexpr std::uint8_t last_of_16[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
 
+// Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
 alignas(32) constexpr std::uint8_t row_bit32[32] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128,
                                                     0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
 
@@ -233,7 +234,8 @@ __attribute__((target("avx2"))) inline unsigned letters32(const EncodeLanes& t, 
   const __m256i nib = _mm256_set1_epi8(0x0F);
   const __m256i l = _mm256_shuffle_epi8(rows, _mm256_and_si256(v, nib));
   const __m256i h = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(v, 4), nib));
-  return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(l, h), _mm256_setzero_si256())));
+  return ~static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(l, h), _mm256_setzero_si256())));
 }
 __attribute__((target("ssse3"))) inline unsigned letters16(const EncodeLanes& t, __m128i v) {
   const __m128i rows = _mm_load_si128(reinterpret_cast<const __m128i*>(t.letters));
@@ -249,9 +251,9 @@ __attribute__((target("ssse3"))) inline unsigned letters16(const EncodeLanes& t,
 // or -1 where all of them are other bytes.
 __attribute__((target("ssse3"))) inline int others_behind(const EncodeLanes& t, const std::uint8_t* b, unsigned n) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
-  const __m128i latin_at = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 26)),
-                                          _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)),
-                                                       _mm_set1_epi8(static_cast<char>(0x80 - 'a'))));
+  const __m128i latin_at =
+      _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 26)),
+                     _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(static_cast<char>(0x80 - 'a'))));
   const unsigned significant = letters16(t, v) | static_cast<unsigned>(_mm_movemask_epi8(latin_at));
   return significant ? static_cast<int>(n) + __builtin_clz(significant) - 16 : -1;
 }
@@ -281,8 +283,8 @@ void put_joiners(const EncodeLanes& t, const std::uint8_t* q, unsigned joined, s
 // f and s. A key of two bytes is split: its first two bytes at the first, the
 // rest at the second. Returns the bytes that can be widened from the start: n,
 // or the first one whose rewrite does not fit that form.
-unsigned apply_pairs(const std::uint32_t* pairs, const std::uint8_t* q, unsigned context, unsigned n,
-                     std::uint8_t* f, std::uint8_t* s) {
+unsigned apply_pairs(const std::uint32_t* pairs, const std::uint8_t* q, unsigned context, unsigned n, std::uint8_t* f,
+                     std::uint8_t* s) {
   unsigned taken = n;
   while (context) {
     const auto i = static_cast<unsigned>(__builtin_ctz(context));
@@ -311,7 +313,7 @@ unsigned apply_pairs(const std::uint32_t* pairs, const std::uint8_t* q, unsigned
 
 // All 32 lanes of f and s, each lane one byte or two; returns the end.
 __attribute__((target("avx2,popcnt"))) inline std::uint8_t* widen_vector(std::uint8_t* o, __m256i f, __m256i s,
-                                                                        unsigned two) {
+                                                                         unsigned two) {
   const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
   o = widen_eight(o, _mm256_castsi256_si128(lo), two);
   o = widen_eight(o, _mm256_castsi256_si128(hi), two >> 8);
@@ -323,7 +325,7 @@ __attribute__((target("avx2,popcnt"))) inline std::uint8_t* widen_vector(std::ui
 // whose index goes below zero saturates there and selects nothing.
 template <int R, int J, bool C, bool F = false>
 __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, const std::uint8_t* q,
-                                                  const std::uint8_t* last, std::uint8_t* o, int toggle) {
+                                                         const std::uint8_t* last, std::uint8_t* o, int toggle) {
   const std::uint8_t* const first = q;
   unsigned opened = 0;
   const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
@@ -360,9 +362,10 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
     const __m256i latin_at = _mm256_cmpgt_epi8(beyond_z, _mm256_add_epi8(_mm256_or_si256(v, fold), shift));
     const __m256i context_at = F ? zero : _mm256_cmpeq_epi8(s, none);
     // Joiners before a letter of their set, which is marked in the high bit
-    // of the second byte, a byte further on. Within each half the byte after
-    // is shifted in; a joiner at the end of a half stops the vector for the
-    // exact test.
+    // of the second byte, a byte further on. The byte after is shifted in
+    // across the halves too: a joiner ends a half in one vector of fifty, and
+    // stopping there cost Russian text 4%. One at the end of the vector stops
+    // it for the exact test.
     __m256i stop_at = _mm256_or_si256(latin_at, context_at);
     __m256i at = zero;
     if constexpr (J > 0) {
@@ -372,7 +375,8 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
         at = _mm256_cmpeq_epi8(v, row32(t.joiner[0]));
         if constexpr (J > 1) at = _mm256_or_si256(at, _mm256_cmpeq_epi8(v, row32(t.joiner[1])));
       }
-      const __m256i next = _mm256_or_si256(_mm256_srli_si256(s, 1), row32(half_ends));
+      const __m256i after = _mm256_alignr_epi8(_mm256_permute2x128_si256(s, s, 0x81), s, 1);
+      const __m256i next = _mm256_or_si256(after, row32(last_of_32));
       stop_at = _mm256_or_si256(stop_at, _mm256_and_si256(at, next));
     }
     const auto stops = static_cast<unsigned>(_mm256_movemask_epi8(stop_at));
@@ -390,8 +394,8 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
     unsigned context = F ? 0u : static_cast<unsigned>(_mm256_movemask_epi8(context_at)), joined = 0;
     if constexpr (J > 0) {
       const auto marked = static_cast<unsigned>(_mm256_movemask_epi8(s)) & ~context;
-      joined = static_cast<unsigned>(_mm256_movemask_epi8(at)) &
-               (marked >> 1 | static_cast<unsigned>(t.joins[q[32]]) << 31);
+      joined =
+          static_cast<unsigned>(_mm256_movemask_epi8(at)) & (marked >> 1 | static_cast<unsigned>(t.joins[q[32]]) << 31);
     }
     s = _mm256_and_si256(s, low7);
     // The lanes that write one byte; the case of a second does not change that.
@@ -405,8 +409,8 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
       joined &= (1u << n) - 1;
     }
     // A letter writes an ASCII byte first, another high byte itself.
-    const unsigned letter = (static_cast<unsigned>(_mm256_movemask_epi8(v)) &
-                             ~static_cast<unsigned>(_mm256_movemask_epi8(f))) | context;
+    const unsigned letter =
+        (static_cast<unsigned>(_mm256_movemask_epi8(v)) & ~static_cast<unsigned>(_mm256_movemask_epi8(f))) | context;
     int others = others_before(letter | latin, n);
     // A run that began in an earlier vector of this call: its bytes are
     // written as they are, so the toggle can still go in front of them.
@@ -464,14 +468,14 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
 
 // All 16 lanes of f and s; returns the end.
 __attribute__((target("ssse3"))) inline std::uint8_t* widen_vector(std::uint8_t* o, __m128i f, __m128i s,
-                                                                  unsigned two) {
+                                                                   unsigned two) {
   o = widen_group(o, _mm_unpacklo_epi8(f, s), two, 8);
   return widen_group(o, _mm_unpackhi_epi8(f, s), two >> 8, 8);
 }
 
 template <int R, int J, bool C, bool F = false>
 __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t, const std::uint8_t* q,
-                                                    const std::uint8_t* last, std::uint8_t* o, int toggle) {
+                                                           const std::uint8_t* last, std::uint8_t* o, int toggle) {
   const std::uint8_t* const first = q;
   unsigned opened = 0;
   const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
@@ -511,7 +515,7 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
         at = _mm_cmpeq_epi8(v, row16(t.joiner[0]));
         if constexpr (J > 1) at = _mm_or_si128(at, _mm_cmpeq_epi8(v, row16(t.joiner[1])));
       }
-      const __m128i next = _mm_or_si128(_mm_srli_si128(s, 1), row16(half_ends));
+      const __m128i next = _mm_or_si128(_mm_srli_si128(s, 1), row16(last_of_16));
       stop_at = _mm_or_si128(stop_at, _mm_and_si128(at, next));
     }
     const auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop_at));
@@ -527,8 +531,8 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
     unsigned context = F ? 0u : static_cast<unsigned>(_mm_movemask_epi8(context_at)), joined = 0;
     if constexpr (J > 0) {
       const auto marked = static_cast<unsigned>(_mm_movemask_epi8(s)) & ~context;
-      joined = static_cast<unsigned>(_mm_movemask_epi8(at)) &
-               (marked >> 1 | static_cast<unsigned>(t.joins[q[16]]) << 15);
+      joined =
+          static_cast<unsigned>(_mm_movemask_epi8(at)) & (marked >> 1 | static_cast<unsigned>(t.joins[q[16]]) << 15);
     }
     s = _mm_and_si128(s, low7);
     if constexpr (F) s = _mm_xor_si128(s, _mm_andnot_si128(_mm_cmpeq_epi8(s, zero), _mm_and_si128(v, fold)));
@@ -596,11 +600,11 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
 // fewer rounds are padded with rows that add nothing.
 using Runs = std::array<std::array<std::array<SimpleRun, 2>, 2>, EncodeLanes::MAX_JOINERS + 1>;
 template <int J>
-constexpr std::array<std::array<SimpleRun, 2>, 2> avx2_runs = {{{run_avx2<6, J, false>, run_avx2<6, J, true>},
-                                                                {run_avx2<8, J, false>, run_avx2<8, J, true>}}};
+constexpr std::array<std::array<SimpleRun, 2>, 2> avx2_runs = {
+    {{run_avx2<6, J, false>, run_avx2<6, J, true>}, {run_avx2<8, J, false>, run_avx2<8, J, true>}}};
 template <int J>
-constexpr std::array<std::array<SimpleRun, 2>, 2> ssse3_runs = {{{run_ssse3<6, J, false>, run_ssse3<6, J, true>},
-                                                                 {run_ssse3<8, J, false>, run_ssse3<8, J, true>}}};
+constexpr std::array<std::array<SimpleRun, 2>, 2> ssse3_runs = {
+    {{run_ssse3<6, J, false>, run_ssse3<6, J, true>}, {run_ssse3<8, J, false>, run_ssse3<8, J, true>}}};
 constexpr Runs avx2_run = {avx2_runs<0>, avx2_runs<1>, avx2_runs<2>};
 constexpr Runs ssse3_run = {ssse3_runs<0>, ssse3_runs<1>, ssse3_runs<2>};
 // Folded pages, by joiners: always two rounds, one after the other.
