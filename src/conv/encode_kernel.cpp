@@ -205,12 +205,12 @@ __attribute__((target("ssse3"))) inline std::uint8_t* widen_group(std::uint8_t* 
   return o + (n >= 8 ? 8 : n) + widen.extra[m];
 }
 
-// A whole group, where popcnt is at hand.
-__attribute__((target("avx2,popcnt"))) inline std::uint8_t* widen_eight(std::uint8_t* o, __m128i g, unsigned two) {
-  const unsigned m = two & 0xFFu;
-  const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(widen.shuffle[m]));
+// A whole group, where popcnt is at hand; at: its two-byte bits times 16,
+// the place of its shuffle, whose bits are as many.
+__attribute__((target("avx2,popcnt"))) inline std::uint8_t* widen_eight(std::uint8_t* o, __m128i g, std::uint64_t at) {
+  const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(&widen.shuffle[0][0] + at));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(g, s));
-  return o + 8 + static_cast<std::size_t>(__builtin_popcountll(m));
+  return o + 8 + static_cast<std::uint64_t>(__builtin_popcountll(at));
 }
 
 __attribute__((target("avx2"))) inline __m256i row32(const std::uint8_t* r) {
@@ -315,10 +315,12 @@ unsigned apply_pairs(const std::uint32_t* pairs, const std::uint8_t* q, unsigned
 __attribute__((target("avx2,popcnt"))) inline std::uint8_t* widen_vector(std::uint8_t* o, __m256i f, __m256i s,
                                                                          unsigned two) {
   const __m256i lo = _mm256_unpacklo_epi8(f, s), hi = _mm256_unpackhi_epi8(f, s);
-  o = widen_eight(o, _mm256_castsi256_si128(lo), two);
-  o = widen_eight(o, _mm256_castsi256_si128(hi), two >> 8);
-  o = widen_eight(o, _mm256_extracti128_si256(lo, 1), two >> 16);
-  return widen_eight(o, _mm256_extracti128_si256(hi, 1), two >> 24);
+  // Each group's bits moved to where they index a shuffle, in one shift each.
+  const std::uint64_t b = two;
+  o = widen_eight(o, _mm256_castsi256_si128(lo), b << 4 & 0xFF0u);
+  o = widen_eight(o, _mm256_castsi256_si128(hi), b >> 4 & 0xFF0u);
+  o = widen_eight(o, _mm256_extracti128_si256(lo, 1), b >> 12 & 0xFF0u);
+  return widen_eight(o, _mm256_extracti128_si256(hi, 1), b >> 20 & 0xFF0u);
 }
 
 // Rounds with the index of each byte lowered by the round's offset: a byte
