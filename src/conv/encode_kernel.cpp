@@ -187,11 +187,6 @@ constexpr Widen make_widen() {
 
 constexpr Widen widen = make_widen();
 
-// The last byte of a vector of 32, and of 16, marked.
-alignas(32) constexpr std::uint8_t last_of_32[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
-alignas(16) constexpr std::uint8_t last_of_16[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
-
 // Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
 alignas(32) constexpr std::uint8_t row_bit32[32] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128,
                                                     0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
@@ -363,13 +358,13 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
     // (v | 0x20) in 'a'..'z', moved to the bottom of the signed range.
     const __m256i latin_at = _mm256_cmpgt_epi8(beyond_z, _mm256_add_epi8(_mm256_or_si256(v, fold), shift));
     const __m256i context_at = F ? zero : _mm256_cmpeq_epi8(s, none);
-    // Joiners before a letter of their set, which is marked in the high bit
-    // of the second byte, a byte further on. The byte after is shifted in
-    // across the halves too: a joiner ends a half in one vector of fifty, and
-    // stopping there cost Russian text 4%. One at the end of the vector stops
-    // it for the exact test.
-    __m256i stop_at = _mm256_or_si256(latin_at, context_at);
     __m256i at = zero;
+    auto stops = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(latin_at, context_at)));
+    // Joiners before a letter of their set, which is marked in the high bit
+    // of the second byte, a byte further on. As masks, the byte after is one
+    // shift away across the whole vector; in a vector it took a lane permute
+    // on the way to the branch, or a stop where a joiner ended a half. One at
+    // the end of the vector stops it for the exact test.
     if constexpr (J > 0) {
       if constexpr (F && J > 1) {
         at = _mm256_cmpeq_epi8(i0, row32(t.folded_joiner));
@@ -377,11 +372,9 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
         at = _mm256_cmpeq_epi8(v, row32(t.joiner[0]));
         if constexpr (J > 1) at = _mm256_or_si256(at, _mm256_cmpeq_epi8(v, row32(t.joiner[1])));
       }
-      const __m256i after = _mm256_alignr_epi8(_mm256_permute2x128_si256(s, s, 0x81), s, 1);
-      const __m256i next = _mm256_or_si256(after, row32(last_of_32));
-      stop_at = _mm256_or_si256(stop_at, _mm256_and_si256(at, next));
+      stops |= static_cast<unsigned>(_mm256_movemask_epi8(at)) &
+               (static_cast<unsigned>(_mm256_movemask_epi8(s)) >> 1 | 1u << 31);
     }
-    const auto stops = static_cast<unsigned>(_mm256_movemask_epi8(stop_at));
     // The straight way first and apart, so that it sets up nothing that only
     // a stop needs, and the next load does not wait for this vector's stops.
     if (stops == 0) [[likely]] {
@@ -508,8 +501,8 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
     }
     const __m128i latin_at = _mm_cmpgt_epi8(beyond_z, _mm_add_epi8(_mm_or_si128(v, fold), shift));
     const __m128i context_at = F ? zero : _mm_cmpeq_epi8(s, none);
-    __m128i stop_at = _mm_or_si128(latin_at, context_at);
     __m128i at = zero;
+    auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(latin_at, context_at)));
     if constexpr (J > 0) {
       if constexpr (F && J > 1) {
         at = _mm_cmpeq_epi8(i0, row16(t.folded_joiner));
@@ -517,10 +510,9 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
         at = _mm_cmpeq_epi8(v, row16(t.joiner[0]));
         if constexpr (J > 1) at = _mm_or_si128(at, _mm_cmpeq_epi8(v, row16(t.joiner[1])));
       }
-      const __m128i next = _mm_or_si128(_mm_srli_si128(s, 1), row16(last_of_16));
-      stop_at = _mm_or_si128(stop_at, _mm_and_si128(at, next));
+      stops |=
+          static_cast<unsigned>(_mm_movemask_epi8(at)) & (static_cast<unsigned>(_mm_movemask_epi8(s)) >> 1 | 1u << 15);
     }
-    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop_at));
     if (stops == 0) [[likely]] {
       s = _mm_and_si128(s, low7);
       const __m128i one = _mm_cmpeq_epi8(s, zero);
