@@ -12,8 +12,8 @@
 #include "tables/rules.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
-#include "util/kernels.hpp"
 #include "util/corpus.hpp"
+#include "util/kernels.hpp"
 
 namespace murtav {
 namespace {
@@ -21,9 +21,9 @@ namespace {
 using test::convert;
 using test::KERNELS;
 using test::name;
-using test::use;
 using test::same_bytes;
 using test::settings;
+using test::use;
 
 // Byte pools of one code page, from its letter table.
 struct Pools {
@@ -95,7 +95,7 @@ TEST(EncodeKernels, RunKernelsAgreeWithThePairTable) {
           const auto by_pairs = [&](const std::uint8_t* p) {
             std::string out;
             while (p <= last) {
-              const std::uint32_t x = p < last ? t.pairs[pair_at(p)] : t.pairs[*p | ' ' << 8];
+              const std::uint32_t x = p < last ? (*t.pairs)(p) : t.pairs->at(*p, ' ');
               if (x & ENC_LATIN) break;
               for (unsigned i = 0; i < ((x >> 24) & 3u); ++i) out += static_cast<char>(x >> (8 * i));
               p += x & ENC_TWO ? 2 : 1;
@@ -185,11 +185,11 @@ TEST(EncodeKernels, RunKernelsGoOnThroughLatinText) {
               want.insert(want.size() - run, 1, static_cast<char>(toggle));
               latin = true;
             } else {
-              const std::uint32_t x = t.pairs[pair_at(p)];
+              const std::uint32_t x = (*t.pairs)(p);
               unsigned len = (x >> 24) & 3u;
               // A key of two letters split at the stop, as a joiner and its
               // letter are: the second letter writes its own text after it.
-              if ((x & ENC_TWO) && p + 1 == s.in) len -= (t.pairs[pair_at(s.in)] >> 24) & 3u;
+              if ((x & ENC_TWO) && p + 1 == s.in) len -= ((*t.pairs)(s.in) >> 24) & 3u;
               for (unsigned i = 0; i < len; ++i) want += static_cast<char>(x >> (8 * i));
               run = other(*p) ? run + 1 : 0;
               p += x & ENC_TWO && p + 1 != s.in ? 2 : 1;
@@ -298,7 +298,8 @@ TEST(EncodeKernels, KeysAtEveryOffset) {
             const std::string kb = test::from_utf8(key, e);
             const std::string before = (filler + filler).substr(0, at);
             for (const std::string& after : {filler, std::string(), std::string("x") + filler, std::string(" ")})
-              ASSERT_NO_FATAL_FAILURE(same_as_reference(settings(e, ENC_TRA, v), before + kb + after, k)) << key << " " << at;
+              ASSERT_NO_FATAL_FAILURE(same_as_reference(settings(e, ENC_TRA, v), before + kb + after, k))
+                  << key << " " << at;
           }
     }
   }
@@ -321,7 +322,8 @@ TEST_P(RandomText, EveryKernelAgreesWithTheReference) {
         std::string in(round % 6 == 0 ? 9000 + rng() % 3000 : rng() % 700, '\0');
         for (char& c : in) c = pools.pick(rng, round % 4);
         const std::size_t readsize = readsizes[round % 8];
-        ASSERT_NO_FATAL_FAILURE(same_as_reference(settings(e, ENC_TRA, v), in, k, readsize == 1 && in.size() > 700 ? 7 : readsize));
+        ASSERT_NO_FATAL_FAILURE(
+            same_as_reference(settings(e, ENC_TRA, v), in, k, readsize == 1 && in.size() > 700 ? 7 : readsize));
       }
   }
 }
@@ -342,8 +344,11 @@ TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
           while (letters.size() < n) letters += word;
           letters.resize(n);
           const std::string blanks(n, ' ');
-          const std::string cases[] = {letters + key + letters, letters + yk + " x", word + blanks + key,
-                                       word + blanks + "x" + word, key + letters.substr(1) + big + key,
+          const std::string cases[] = {letters + key + letters,
+                                       letters + yk + " x",
+                                       word + blanks + key,
+                                       word + blanks + "x" + word,
+                                       key + letters.substr(1) + big + key,
                                        letters + key};
           for (const std::string& in : cases)
             for (std::size_t readsize : {SIZE_MAX, std::size_t{4096}, std::size_t{4097}, std::size_t{2048}, n})
@@ -366,8 +371,12 @@ TEST(EncodeKernels, EveryKernelWithToggleTextsOfEverySize) {
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
       const Pools pools(e);
       const std::string word = test::from_utf8("жучий щиЙо", e);
-      const std::string toggles[] = {"", std::string(1, pools.letters[7]), std::string(1, pools.others.back()),
-                                     std::string(15, '%'), std::string(16, '%'), std::string(17, '%'),
+      const std::string toggles[] = {"",
+                                     std::string(1, pools.letters[7]),
+                                     std::string(1, pools.others.back()),
+                                     std::string(15, '%'),
+                                     std::string(16, '%'),
+                                     std::string(17, '%'),
                                      std::string(33, '%')};
       for (int v : {10, 15})
         for (const std::string& toggle : toggles)

@@ -62,12 +62,12 @@ std::string decode_by_pairs(const std::uint16_t* G, const std::string& chunk) {
   return out;
 }
 
-std::string encode_by_pairs(const std::uint32_t* E, const std::string& bytes) {
+std::string encode_by_pairs(const EncodePairs& E, const std::string& bytes) {
   std::string out;
   for (std::size_t p = 0; p < bytes.size();) {
     const unsigned b0 = static_cast<unsigned char>(bytes[p]);
     const unsigned b1 = p + 1 < bytes.size() ? static_cast<unsigned char>(bytes[p + 1]) : 0;
-    const std::uint32_t e = E[b0 | b1 << 8];
+    const std::uint32_t e = E.at(b0, b1);
     for (unsigned i = 0; i < ((e >> 24) & 3u); ++i) out += static_cast<char>(e >> (8 * i));
     p += e & ENC_TWO ? 2 : 1;
   }
@@ -83,7 +83,7 @@ TEST(FastPaths, PairTablesAgreeWithTheListWalk) {
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
       const std::uint16_t* G = decode_pairs(v, e);
-      const std::uint32_t* E = encode_pairs(v, e);
+      const EncodePairs& E = encode_pairs(v, e);
       r.cv.ch.curtab = codetab[e];
       // Letter numbers for the list walk, and the same letters as bytes of the page.
       auto bytes_of = [&](const std::string& nums) {

@@ -71,24 +71,24 @@ void fold(EncodeLanes& t, const std::array<std::uint8_t, 128>& first, const std:
 }
 
 EncodeLanes build_lanes(int v, int enc) {
-  const std::uint32_t* const pairs = encode_pairs(v, enc);
+  const EncodePairs& table = encode_pairs(v, enc);
   const ByteMap& letters = *letter_maps[enc];
-  // Row by row, so that the 256 KiB are read in order, and in words, so that
-  // the loop is a vector loop: every run with input pays for it.
+  // What a byte writes before any byte, as a row indexed by it.
+  const auto pairs = [&](unsigned i) { return table.at(i & 0xFF, i >> 8); };
   std::array<std::uint32_t, 256> differs{};
-  for (int next = 0; next < 256; ++next) {
-    const std::uint32_t* const row = pairs + (next << 8);
-    for (int b = 0; b < 256; ++b) differs[b] |= row[b] ^ pairs[b];
+  for (int r = 0; r < table.nrows; ++r) {
+    const std::uint32_t* const row = table.rows + 256 * r;
+    for (int b = 0; b < 256; ++b) differs[b] |= row[b] ^ table.rows[table.row[0] + b];
   }
   std::array<bool, 256> varies{};
   for (int b = 0; b < 256; ++b) varies[b] = differs[b] != 0;
   EncodeLanes t;
-  t.pairs = pairs;
+  t.pairs = &table;
   bool ok = true;
   // The kernels tell ASCII letters by their range and copy other ASCII bytes.
   for (int b = 0; b < 0x80; ++b) {
     const std::uint32_t want = is_ascii_letter(b) ? ENC_LATIN : static_cast<std::uint32_t>(b) | 1u << 24;
-    ok = ok && letters[b] == 0 && !varies[b] && pairs[b] == want;
+    ok = ok && letters[b] == 0 && !varies[b] && pairs(b) == want;
   }
   // What a byte writes alone fits the lanes: one byte, or two with the second
   // below 0x7F and not 0, so that 0, 0xFF and the high bit can mark things.
@@ -104,16 +104,16 @@ EncodeLanes build_lanes(int v, int enc) {
   };
   std::array<bool, 256> joiner{};
   for (int b = 0x80; b < 256; ++b) {
-    if (!varies[b] || !fits(pairs[b]) || t.joiners == EncodeLanes::MAX_JOINERS) continue;
+    if (!varies[b] || !fits(pairs(b)) || t.joiners == EncodeLanes::MAX_JOINERS) continue;
     std::string head;
     std::array<bool, 256> after{};
     bool ok_here = true;
     for (int n = 0; n < 256 && ok_here; ++n) {
-      const std::uint32_t e = pairs[b | n << 8];
-      if (e == pairs[b]) continue;
-      const std::string all = text(e), tail = text(pairs[n]);
+      const std::uint32_t e = pairs(b | n << 8);
+      if (e == pairs(b)) continue;
+      const std::string all = text(e), tail = text(pairs(n));
       const std::size_t h = all.size() - tail.size();
-      ok_here = (e & ENC_TWO) && n >= 0x80 && !varies[n] && fits(pairs[n]) && all.size() > tail.size() && h <= 2 &&
+      ok_here = (e & ENC_TWO) && n >= 0x80 && !varies[n] && fits(pairs(n)) && all.size() > tail.size() && h <= 2 &&
                 all.compare(h, std::string::npos, tail) == 0 && (head.empty() || all.substr(0, h) == head) &&
                 (h == 1 || (all[1] != 0 && static_cast<unsigned char>(all[1]) < 0x7F));
       head = all.substr(0, h);
@@ -130,7 +130,7 @@ EncodeLanes build_lanes(int v, int enc) {
   }
   std::array<std::uint8_t, 128> first{}, second{};
   for (int b = 0x80; b < 256; ++b) {
-    const std::uint32_t e = pairs[b];
+    const std::uint32_t e = pairs(b);
     const unsigned len = (e >> 24) & 3u;
     const auto b0 = static_cast<std::uint8_t>(e), b1 = static_cast<std::uint8_t>(e >> 8);
     const bool simple = (!varies[b] || joiner[b]) && fits(e);
@@ -278,14 +278,14 @@ void put_joiners(const EncodeLanes& t, const std::uint8_t* q, unsigned joined, s
 // f and s. A key of two bytes is split: its first two bytes at the first, the
 // rest at the second. Returns the bytes that can be widened from the start: n,
 // or the first one whose rewrite does not fit that form.
-unsigned apply_pairs(const std::uint32_t* pairs, const std::uint8_t* q, unsigned context, unsigned n, std::uint8_t* f,
+unsigned apply_pairs(const EncodePairs& pairs, const std::uint8_t* q, unsigned context, unsigned n, std::uint8_t* f,
                      std::uint8_t* s) {
   unsigned taken = n;
   while (context) {
     const auto i = static_cast<unsigned>(__builtin_ctz(context));
     context &= context - 1;
     if (i == taken) continue;
-    const std::uint32_t e = pairs[pair_at(q + i)];
+    const std::uint32_t e = pairs(q + i);
     const unsigned len = (e >> 24) & 3u;
     const auto b0 = static_cast<std::uint8_t>(e), b1 = static_cast<std::uint8_t>(e >> 8),
                b2 = static_cast<std::uint8_t>(e >> 16);
@@ -415,7 +415,7 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
       _mm256_store_si256(reinterpret_cast<__m256i*>(fb), f);
       _mm256_store_si256(reinterpret_cast<__m256i*>(sb), s);
       put_joiners(t, q, joined, fb, sb);
-      n = apply_pairs(t.pairs, q, context, n, fb, sb);
+      n = apply_pairs(*t.pairs, q, context, n, fb, sb);
       f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fb));
       s = _mm256_load_si256(reinterpret_cast<const __m256i*>(sb));
       one = _mm256_cmpeq_epi8(s, zero);
@@ -548,7 +548,7 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
       _mm_store_si128(reinterpret_cast<__m128i*>(fb), f);
       _mm_store_si128(reinterpret_cast<__m128i*>(sb), s);
       put_joiners(t, q, joined, fb, sb);
-      n = apply_pairs(t.pairs, q, context, n, fb, sb);
+      n = apply_pairs(*t.pairs, q, context, n, fb, sb);
       f = _mm_load_si128(reinterpret_cast<const __m128i*>(fb));
       s = _mm_load_si128(reinterpret_cast<const __m128i*>(sb));
     }

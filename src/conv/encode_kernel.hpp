@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "conv/pairs.hpp"
+
 namespace murtav {
 
 // Derived from the pair table of one version and code page.
@@ -14,7 +16,7 @@ struct EncodeLanes {
   // False where the tables break what the kernels take for granted; then the
   // scalar loops do all the work.
   bool usable = false;
-  const std::uint32_t* pairs = nullptr;
+  const EncodePairs* pairs = nullptr;
   // A high byte b = 0x80 + 16k + lo is looked up in rounds: round r XORs in
   // row r at lo for every k of at least offset[r] / 16. The sum over the rows
   // gives, in first, the first byte that b writes XOR b itself; in second, the
@@ -53,7 +55,7 @@ struct EncodeLanes {
   static constexpr int MAX_JOINERS = 2;
   int joiners = 0;
   alignas(32) std::uint8_t joiner[MAX_JOINERS][32] = {};  // the byte, 32 times
-  std::uint8_t joiner_text[MAX_JOINERS][2] = {};         // the second 0 for one byte
+  std::uint8_t joiner_text[MAX_JOINERS][2] = {};          // the second 0 for one byte
   std::array<bool, 256> joins{};
 };
 

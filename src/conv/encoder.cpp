@@ -37,7 +37,7 @@ class Encoder final : public Engine {
     if (n == 0) return;
     // Made on the first input, so that a run over nothing pays nothing for it.
     if (!pairs_) {
-      pairs_ = encode_pairs(version_, encinp_);
+      pairs_ = &encode_pairs(version_, encinp_);
       lanes_ = &encode_lanes(version_, encinp_);
     }
     // Asked at every block, so that a test can lower the instruction set between inputs.
@@ -45,7 +45,7 @@ class Encoder final : public Engine {
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (waiting_ >= 0) {
-      const std::uint32_t e = pairs_[static_cast<std::uint8_t>(waiting_) | *q << 8];
+      const std::uint32_t e = pairs_->at(static_cast<std::uint8_t>(waiting_), *q);
       put(e);
       taken_by_key_ = (e & ENC_TWO) != 0;
       waiting_ = -1;
@@ -61,7 +61,7 @@ class Encoder final : public Engine {
   }
 
   void end() override {
-    if (waiting_ >= 0) put(pairs_[static_cast<std::uint8_t>(waiting_)]);
+    if (waiting_ >= 0) put(pairs_->at(static_cast<std::uint8_t>(waiting_), 0));
     if (in_stretch_) {
       out_.write(toggle_.data(), toggle_.size());
       out_.write(held_, nheld_);
@@ -157,7 +157,7 @@ class Encoder final : public Engine {
         if (r.latin) return {q, o, false, -1, true};
         if (last - q < width) break;
         if (is_ascii_letter(*q)) return {q, o, true, r.others};
-        const std::uint32_t e = pairs_[pair_at(q)];
+        const std::uint32_t e = (*pairs_)(q);
         o = store(o, e);
         q += e & ENC_TWO ? 2 : 1;
       }
@@ -167,10 +167,10 @@ class Encoder final : public Engine {
 
   Stop encode_scalar(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) const {
     // A local, so that the stores through o cannot make the compiler reload it.
-    const std::uint32_t* const pairs = pairs_;
+    const EncodePairs& pairs = *pairs_;
 #pragma GCC unroll 4
     for (; q < last; ++q) {
-      const std::uint32_t e = pairs[pair_at(q)];
+      const std::uint32_t e = pairs(q);
       // A branch, not a select: the next load must not wait for this one.
       if (e & (ENC_LATIN | ENC_TWO)) [[unlikely]] {
         if (e & ENC_LATIN) return {q, o, true};
@@ -188,7 +188,7 @@ class Encoder final : public Engine {
   Stop encode_counting(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) const {
     std::size_t run = nheld_;
     for (; q < last; ++q) {
-      const std::uint32_t e = pairs_[pair_at(q)];
+      const std::uint32_t e = (*pairs_)(q);
       if ((e & ENC_LATIN) || (run == CHUNK && is_other(*q))) return {q, o, true};
       run = is_other(*q) ? run + 1 : 0;
       if (e & ENC_TWO) ++q;
@@ -206,7 +206,7 @@ class Encoder final : public Engine {
       waiting_ = b;
       ++s.in;
     } else {
-      s.out = store(s.out, pairs_[b]);
+      s.out = store(s.out, pairs_->at(b, 0));
       ++s.in;
     }
     return s;
@@ -275,7 +275,7 @@ class Encoder final : public Engine {
   }
 
   const int version_, encinp_;
-  const std::uint32_t* pairs_ = nullptr;
+  const EncodePairs* pairs_ = nullptr;
   const EncodeLanes* lanes_ = nullptr;
   EncodeKernels kernels_;
   const ByteMap& letters_;

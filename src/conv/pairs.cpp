@@ -1,9 +1,10 @@
 #include "conv/pairs.hpp"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "tables/codetab.hpp"
 #include "tables/fastrules.hpp"
@@ -22,8 +23,9 @@ struct Cache {
 };
 
 // Both builds work by classes of bytes first (the key bytes of the list and
-// one class for all others) and then fill the 65536 entries from those, since
-// every run of a transliteration pays for its table before the first byte.
+// one class for all others), since every run of a transliteration pays for its
+// table before the first byte: the decoder's fills its 65536 entries from
+// those, the encoder's keeps a row for each class of the byte after.
 std::unique_ptr<std::uint16_t[]> build_decode(int v, int enc) {
   const FastRules& f = *fastdec[v];
   const std::uint8_t* tab = codetab[enc];
@@ -46,7 +48,12 @@ std::unique_ptr<std::uint16_t[]> build_decode(int v, int enc) {
   return t;
 }
 
-std::unique_ptr<std::uint32_t[]> build_encode(int v, int enc) {
+struct EncodeTable {
+  EncodePairs pairs;
+  std::vector<std::array<std::uint32_t, 256>> rows;
+};
+
+std::unique_ptr<EncodeTable> build_encode(int v, int enc) {
   const FastRules& f = *fastenc[v];
   const ByteMap& letters = *letter_maps[enc];
   // The class of a byte of the page: the alphabet index of its letter, or 0.
@@ -61,14 +68,22 @@ std::unique_ptr<std::uint32_t[]> build_encode(int v, int enc) {
     }
   // What a byte that is no letter of the page gives, whatever follows it.
   std::array<std::uint32_t, 256> alone{};
-  for (int b = 0; b < 256; ++b)
-    alone[b] = is_ascii_letter(b) ? ENC_LATIN : static_cast<std::uint32_t>(b) | 1u << 24;
-  auto t = std::make_unique_for_overwrite<std::uint32_t[]>(NPAIRS);
-  for (int b1 = 0; b1 < 256; ++b1) {
-    const int c1 = cls[b1];
-    std::uint32_t* const row = t.get() + (b1 << 8);
+  for (int b = 0; b < 256; ++b) alone[b] = is_ascii_letter(b) ? ENC_LATIN : static_cast<std::uint32_t>(b) | 1u << 24;
+  // The row of each class that a byte after has; classes whose rows are alike share one.
+  auto t = std::make_unique<EncodeTable>();
+  std::array<bool, FAST_ALPHABET> after{};
+  for (int b = 0; b < 256; ++b) after[cls[b]] = true;
+  std::array<std::size_t, FAST_ALPHABET> at{};
+  std::array<std::uint32_t, 256> row;
+  for (int c1 = 0; c1 < FAST_ALPHABET; ++c1) {
+    if (!after[c1]) continue;
     for (int b0 = 0; b0 < 256; ++b0) row[b0] = cls[b0] ? by_class[cls[b0]][c1] : alone[b0];
+    at[c1] = static_cast<std::size_t>(std::find(t->rows.begin(), t->rows.end(), row) - t->rows.begin());
+    if (at[c1] == t->rows.size()) t->rows.push_back(row);
   }
+  t->pairs.rows = t->rows.data()->data();
+  t->pairs.nrows = static_cast<int>(t->rows.size());
+  for (int b1 = 0; b1 < 256; ++b1) t->pairs.row[b1] = static_cast<std::uint16_t>(at[cls[b1]] << 8);
   return t;
 }
 
@@ -87,9 +102,13 @@ const std::uint16_t* decode_pairs(int version, int encout) {
   return cached(cache, version, encout, build_decode);
 }
 
-const std::uint32_t* encode_pairs(int version, int encinp) {
-  static Cache<std::uint32_t> cache;
-  return cached(cache, version, encinp, build_encode);
+const EncodePairs& encode_pairs(int version, int encinp) {
+  static std::array<std::once_flag, NSLOTS> once;
+  static std::array<std::unique_ptr<EncodeTable>, NSLOTS> tables;
+  const int v = select_version(version);
+  const int slot = (v - VERSION_MIN) * NENCODINGS + encinp;
+  std::call_once(once[slot], [&] { tables[slot] = build_encode(v, encinp); });
+  return tables[slot]->pairs;
 }
 
 }  // namespace murtav

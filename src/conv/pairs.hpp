@@ -16,7 +16,19 @@ const std::uint16_t* decode_pairs(int version, int encout);
 // ENC_LATIN when the first byte is an ASCII letter.
 inline constexpr std::uint32_t ENC_TWO = 1u << 26;
 inline constexpr std::uint32_t ENC_LATIN = 1u << 31;
-const std::uint32_t* encode_pairs(int version, int encinp);
+
+// Only a few letters end a key, so the bytes after a byte fall in a few
+// classes that give it the same rewrite: one row of 256 entries for each
+// class, not 65536 entries, whose pages every run would fault in (a quarter
+// of a millisecond here, more than the rest of a short file's run).
+struct EncodePairs {
+  const std::uint32_t* rows = nullptr;
+  std::uint16_t row[256] = {};  // where the row of the byte after begins
+  int nrows = 0;
+  std::uint32_t at(unsigned b0, unsigned b1) const { return rows[row[b1] + b0]; }
+  std::uint32_t operator()(const std::uint8_t* p) const { return at(p[0], p[1]); }
+};
+const EncodePairs& encode_pairs(int version, int encinp);
 
 inline std::uint16_t pair_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
