@@ -359,12 +359,13 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
     const __m256i latin_at = _mm256_cmpgt_epi8(beyond_z, _mm256_add_epi8(_mm256_or_si256(v, fold), shift));
     const __m256i context_at = F ? zero : _mm256_cmpeq_epi8(s, none);
     __m256i at = zero;
-    auto stops = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(latin_at, context_at)));
+    const auto stops = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(latin_at, context_at)));
     // Joiners before a letter of their set, which is marked in the high bit
     // of the second byte, a byte further on. As masks, the byte after is one
     // shift away across the whole vector; in a vector it took a lane permute
     // on the way to the branch, or a stop where a joiner ended a half. One at
     // the end of the vector stops it for the exact test.
+    unsigned joins = 0;
     if constexpr (J > 0) {
       if constexpr (F && J > 1) {
         at = _mm256_cmpeq_epi8(i0, row32(t.folded_joiner));
@@ -372,18 +373,25 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
         at = _mm256_cmpeq_epi8(v, row32(t.joiner[0]));
         if constexpr (J > 1) at = _mm256_or_si256(at, _mm256_cmpeq_epi8(v, row32(t.joiner[1])));
       }
-      stops |= static_cast<unsigned>(_mm256_movemask_epi8(at)) &
-               (static_cast<unsigned>(_mm256_movemask_epi8(s)) >> 1 | 1u << 31);
+      joins = static_cast<unsigned>(_mm256_movemask_epi8(at)) &
+              (static_cast<unsigned>(_mm256_movemask_epi8(s)) >> 1 | 1u << 31);
     }
     // The straight way first and apart, so that it sets up nothing that only
     // a stop needs, and the next load does not wait for this vector's stops.
+    // Latin text is told apart first, by itself: in groff source that branch
+    // goes either way, and its test does not wait for the lookups, as that
+    // of the joiners (which seldom stop a vector) does.
     if (stops == 0) [[likely]] {
-      s = _mm256_and_si256(s, low7);
-      const __m256i one = _mm256_cmpeq_epi8(s, zero);
-      if constexpr (F) s = _mm256_xor_si256(s, _mm256_andnot_si256(one, _mm256_and_si256(v, fold)));
-      o = widen_vector(o, f, s, ~static_cast<unsigned>(_mm256_movemask_epi8(one)));
-      q += 32;
-      continue;
+      // Kept a branch of its own: the compiler would test both masks at once.
+      asm volatile("");
+      if (joins == 0) [[likely]] {
+        s = _mm256_and_si256(s, low7);
+        const __m256i one = _mm256_cmpeq_epi8(s, zero);
+        if constexpr (F) s = _mm256_xor_si256(s, _mm256_andnot_si256(one, _mm256_and_si256(v, fold)));
+        o = widen_vector(o, f, s, ~static_cast<unsigned>(_mm256_movemask_epi8(one)));
+        q += 32;
+        continue;
+      }
     }
     const unsigned latin = static_cast<unsigned>(_mm256_movemask_epi8(latin_at));
     unsigned context = F ? 0u : static_cast<unsigned>(_mm256_movemask_epi8(context_at)), joined = 0;
@@ -502,7 +510,8 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
     const __m128i latin_at = _mm_cmpgt_epi8(beyond_z, _mm_add_epi8(_mm_or_si128(v, fold), shift));
     const __m128i context_at = F ? zero : _mm_cmpeq_epi8(s, none);
     __m128i at = zero;
-    auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(latin_at, context_at)));
+    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(latin_at, context_at)));
+    unsigned joins = 0;
     if constexpr (J > 0) {
       if constexpr (F && J > 1) {
         at = _mm_cmpeq_epi8(i0, row16(t.folded_joiner));
@@ -510,16 +519,19 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
         at = _mm_cmpeq_epi8(v, row16(t.joiner[0]));
         if constexpr (J > 1) at = _mm_or_si128(at, _mm_cmpeq_epi8(v, row16(t.joiner[1])));
       }
-      stops |=
+      joins =
           static_cast<unsigned>(_mm_movemask_epi8(at)) & (static_cast<unsigned>(_mm_movemask_epi8(s)) >> 1 | 1u << 15);
     }
     if (stops == 0) [[likely]] {
-      s = _mm_and_si128(s, low7);
-      const __m128i one = _mm_cmpeq_epi8(s, zero);
-      if constexpr (F) s = _mm_xor_si128(s, _mm_andnot_si128(one, _mm_and_si128(v, fold)));
-      o = widen_vector(o, f, s, ~static_cast<unsigned>(_mm_movemask_epi8(one)));
-      q += 16;
-      continue;
+      asm volatile("");
+      if (joins == 0) [[likely]] {
+        s = _mm_and_si128(s, low7);
+        const __m128i one = _mm_cmpeq_epi8(s, zero);
+        if constexpr (F) s = _mm_xor_si128(s, _mm_andnot_si128(one, _mm_and_si128(v, fold)));
+        o = widen_vector(o, f, s, ~static_cast<unsigned>(_mm_movemask_epi8(one)));
+        q += 16;
+        continue;
+      }
     }
     const unsigned latin = static_cast<unsigned>(_mm_movemask_epi8(latin_at));
     unsigned context = F ? 0u : static_cast<unsigned>(_mm_movemask_epi8(context_at)), joined = 0;
