@@ -314,7 +314,7 @@ TEST_P(RandomText, EveryKernelAgreesWithTheReference) {
   const int e = GetParam();
   const Pools pools(e);
   std::mt19937 rng(40 + e);
-  const std::size_t readsizes[] = {SIZE_MAX, 4095, 4096, 4097, 2047, 2048, 33, 1};
+  const std::size_t readsizes[] = {SIZE_MAX, 4095, 4096, 4097, 3071, 3072, 2048, 33, 1};
   for (Isa k : KERNELS) {
     if (!use(k)) continue;
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
@@ -339,7 +339,8 @@ TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
                         yk = test::from_utf8("ыа", e), big = test::from_utf8("Шщ", e);
       for (int v : {10, 13, 15}) {
         const Settings s = settings(e, ENC_TRA, v);
-        for (std::size_t n : {2046, 2047, 2048, 2049, 4094, 4095, 4096, 4097}) {
+        for (std::size_t n :
+             {2046, 2047, 2048, 2049, 3070, 3071, 3072, 3073, 4094, 4095, 4096, 4097, 6143, 6144, 6145}) {
           std::string letters;
           while (letters.size() < n) letters += word;
           letters.resize(n);

@@ -183,7 +183,8 @@ namespace {
 // input, and the chunk. Words, runs and toggles placed right at those edges.
 TEST(FastPaths, EnginesAgreeAtSliceAndBlockEdges) {
   const std::string cyr = test::from_utf8("йоЖжа", ENC_WIN);
-  for (std::size_t n : {2047, 2048, 2049, 4095, 4096, 4097, 8192, 65535, 65536, 65537, 131071, 131072, 131073}) {
+  for (std::size_t n : {2047, 2048, 2049, 3071, 3072, 3073, 4095, 4096, 4097, 6144, 8192, 65535, 65536, 65537, 131071,
+                        131072, 131073}) {
     const std::string latin(n, 'a'), letters(n, cyr[4]), blanks(n, ' ');
     const std::string dec[] = {
         "`" + latin + "`",  "`" + latin + "`x",         "`" + latin.substr(1) + "jho`", "`" + latin.substr(2) + "zh",

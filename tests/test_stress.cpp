@@ -1,6 +1,6 @@
 // Stress test, built only with -DMURTAV_STRESS=ON: the product against the reference engines,
 // on structured inputs whose runs end at and around the places where the fast
-// engines cut their work (2048-byte encoder slices, 4096-byte decoder slices and
+// engines cut their work (3072-byte encoder slices, 4096-byte decoder slices and
 // chunk limit, 64 KiB stream blocks, read blocks), with every kind of toggle.
 // A failure is shrunk and printed as a C++ string expression.
 //
@@ -34,7 +34,7 @@ long env(const char* name, long dflt) {
   return v && *v ? std::strtol(v, nullptr, 10) : dflt;
 }
 
-const std::vector<std::size_t> EDGES = {2047, 2048, 2049, 4095, 4096, 4097, 6143, 6144, 6145,
+const std::vector<std::size_t> EDGES = {2047, 2048, 2049, 3071, 3072, 3073, 4095, 4096, 4097, 6143, 6144, 6145,
                                         8191, 8192, 8193, 65535, 65536, 65537};
 
 // ---------------------------------------------------------------- comparison
@@ -330,7 +330,7 @@ std::size_t length_to_edge(const Builder& b, std::mt19937& rng) {
   }
   std::vector<std::size_t> edges = EDGES;
   if (b.s.size() > 40000)  // keep inputs near 70 KB at most
-    edges = {2047, 2048, 2049, 4095, 4096, 4097, 8191, 8192};
+    edges = {2047, 2048, 2049, 3071, 3072, 3073, 4095, 4096, 4097, 8191, 8192};
   const long target = static_cast<long>(anchor + edges[rng() % edges.size()]) + static_cast<long>(rng() % 7) - 3;
   const long n = target - static_cast<long>(b.s.size());
   return n > 0 && n < 70000 ? static_cast<std::size_t>(n) : rng() % 8;
@@ -614,12 +614,12 @@ TEST(Stress, InputEndsAtAnEdge) {
     const std::string y = page_bytes("ы", e), o = page_bytes("у", e), a = page_bytes("б", e);
     const std::vector<std::string> enc_tails = {y, y + o, " ", a, "x", y + " ", a + y, "\x80"};
     const std::vector<std::string> dec_tails = {"z", "zh", "j", "`", "o", " ", "Y", "yo", "q", "x"};
-    for (std::size_t n : {2047, 2048, 2049, 4095, 4096, 4097, 8191, 8192, 65535, 65536, 65537}) {
+    for (std::size_t n : {2047, 2048, 2049, 3071, 3072, 3073, 4095, 4096, 4097, 8191, 8192, 65535, 65536, 65537}) {
       for (const std::string& fillc : {a, std::string(" ")})
         for (const std::string& tail : enc_tails) {
           if (tail.size() + 1 > n) continue;
           const std::string in = a + std::string(n - 1 - tail.size(), fillc[0]) + tail;
-          ASSERT_TRUE(check(settings(e, ENC_TRA, v, toggle), in, {SIZE_MAX, 1, 2048, 4096, n - 1, n}));
+          ASSERT_TRUE(check(settings(e, ENC_TRA, v, toggle), in, {SIZE_MAX, 1, 3072, 4096, n - 1, n}));
         }
       for (const std::string& tail : dec_tails) {
         const std::string in = "`" + std::string(n - 1 - tail.size(), 'b') + tail;
@@ -641,10 +641,10 @@ TEST(Stress, EncoderRunEndsAtEveryEdge) {
     const std::vector<std::string> fillers = {a, " ", "\x80", y};
     const std::vector<std::string> events = {"",      y + o,     y,      "x", " ",     " x",     a + " x",
                                              y + " ", " " + a, o + y + o, "x" + a, y + "x", " " + y + o};
-    const std::vector<std::string> leads = {"", a, "x" + a, a + std::string(2048, ' ') + a, a + std::string(4096, ' ')};
+    const std::vector<std::string> leads = {"", a, "x" + a, a + std::string(3072, ' ') + a, a + std::string(4096, ' ')};
     for (const std::string& lead : leads)
       for (const std::string& f : fillers)
-        for (std::size_t n : {2047, 2048, 2049, 4095, 4096, 4097, 8192})
+        for (std::size_t n : {2047, 2048, 2049, 3071, 3072, 3073, 4095, 4096, 4097, 8192})
           for (long d = -2; d <= 2; ++d)
             for (const std::string& ev : events) {
               std::string in = lead;

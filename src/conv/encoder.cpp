@@ -73,7 +73,7 @@ class Encoder final : public Engine {
   }
 
  private:
-  static constexpr std::size_t SLICE = 2048;
+  static constexpr std::size_t SLICE = 3072;
 
   // Where a loop over a slice stopped, and whether the stretch closes there.
   struct Stop {
