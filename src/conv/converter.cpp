@@ -110,6 +110,18 @@ struct Converter::State {
     return n * (2 + t) + CHUNK + 3 + t;
   }
 
+  // A piece of input, which the engine may overwrite where writable is given.
+  void feed(const std::uint8_t* p, std::size_t n, std::uint8_t* writable, Writer& w) {
+    sink.begin(w);
+    if (watch && !sink.watch) watch->scan(p, n);
+    if (writable)
+      engine->block_overwriting(writable, n);
+    else
+      engine->block(p, n);
+    out.flush();
+    sink.end();
+  }
+
   // What the input just ended did, measured on its output, or on the input
   // where that tells the same.
   void judge() {
@@ -162,21 +174,11 @@ void Converter::convert(std::string_view in, Writer& out) {
 }
 
 void Converter::convert(std::span<const unsigned char> in, Writer& out) {
-  State& s = state();
-  s.sink.begin(out);
-  if (s.watch && !s.sink.watch) s.watch->scan(in.data(), in.size());
-  s.engine->block(in.data(), in.size());
-  s.out.flush();
-  s.sink.end();
+  state().feed(in.data(), in.size(), nullptr, out);
 }
 
 void Converter::convert_overwriting(std::span<unsigned char> in, Writer& out) {
-  State& s = state();
-  s.sink.begin(out);
-  if (s.watch && !s.sink.watch) s.watch->scan(in.data(), in.size());
-  s.engine->block_overwriting(in.data(), in.size());
-  s.out.flush();
-  s.sink.end();
+  state().feed(in.data(), in.size(), in.data(), out);
 }
 
 void Converter::finish(Writer& out) {
