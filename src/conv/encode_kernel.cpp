@@ -449,18 +449,27 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
         ++opened;
         continue;
       }
+      // Two vectors a step where there is room, tested at once: Latin text in
+      // groff source is some vectors long, and each step is a branch.
       for (;;) {
         if (last - q < 32) return {q, o, -1, true, opened};
         const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), l);
-        if (const unsigned found = letters32(t, l)) {
-          const auto k = static_cast<unsigned>(__builtin_ctz(found));
+        std::uint64_t found = letters32(t, l);
+        const std::ptrdiff_t step = last - q >= 64 ? 64 : 32;
+        if (step == 64) {
+          const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32));
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 32), m);
+          found |= static_cast<std::uint64_t>(letters32(t, m)) << 32;
+        }
+        if (found) {
+          const auto k = static_cast<unsigned>(__builtin_ctzll(found));
           q += k;
           o += k;
           break;
         }
-        q += 32;
-        o += 32;
+        q += step;
+        o += step;
       }
       *o++ = static_cast<std::uint8_t>(toggle);
       ++opened;
@@ -586,14 +595,21 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
         if (last - q < 16) return {q, o, -1, true, opened};
         const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), l);
-        if (const unsigned found = letters16(t, l)) {
+        unsigned found = letters16(t, l);
+        const std::ptrdiff_t step = last - q >= 32 ? 32 : 16;
+        if (step == 32) {
+          const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), m);
+          found |= letters16(t, m) << 16;
+        }
+        if (found) {
           const auto k = static_cast<unsigned>(__builtin_ctz(found));
           q += k;
           o += k;
           break;
         }
-        q += 16;
-        o += 16;
+        q += step;
+        o += step;
       }
       *o++ = static_cast<std::uint8_t>(toggle);
       ++opened;
