@@ -5,8 +5,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "conv/watch.hpp"
 #include "murtav/murtav.hpp"
 #include "tables/codetab.hpp"
+#include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
 #include "util/kernels.hpp"
@@ -277,10 +279,31 @@ TEST(Api, ReadBackCountsTheTogglesOfEveryStretch) {
   }
 }
 
+// What the read-back says, as a plain count on the reference's output: its
+// toggle characters less those of the toggle texts it wrote, which a control
+// byte that occurs nowhere else counts when it is the toggle.
+ReadBack counted_on_the_reference(int e, int v, const std::string& toggle, const std::string& in,
+                                  std::string& out) {
+  out = test::convert(test::settings(e, ENC_TRA, v, toggle), in, true);
+  ReadBack want;
+  if (toggle.empty()) return want;
+  char marker = 1;
+  while (in.find(marker) != std::string::npos) ++marker;
+  const std::string marked = test::convert(test::settings(e, ENC_TRA, v, std::string(1, marker)), in, true);
+  const auto texts = static_cast<std::size_t>(std::count(marked.begin(), marked.end(), marker));
+  const auto per_text = static_cast<std::size_t>(std::count(toggle.begin(), toggle.end(), toggle[0]));
+  want.stray_toggles = static_cast<std::size_t>(std::count(out.begin(), out.end(), toggle[0])) - texts * per_text;
+  want.long_toggle = toggle.size() > 1 && texts > 0;
+  for (const char c : std::string_view("^{}|~@#`"))
+    if (c != toggle[0] && out.find(c) == std::string::npos) {
+      want.free_toggle = c;
+      break;
+    }
+  return want;
+}
+
 // The read-back, whether it watches the input or the output, is a plain count
-// on the reference's output: its toggle characters less those of the toggle
-// texts it wrote, which a control byte that occurs nowhere else counts when it
-// is the toggle. Every page and version, toggles that letters write and ones
+// on the reference's output. Every page and version, toggles that letters write and ones
 // they do not, inputs with the toggle and the candidates in them, cut anywhere.
 TEST(Api, ReadBackIsAPlainCountOnTheReferenceOutput) {
   const test::RestoreKernels restore;
@@ -305,22 +328,8 @@ TEST(Api, ReadBackIsAPlainCountOnTheReferenceOutput) {
       // More toggle characters than a byte counts, in every lane of a vector, read at once.
       const bool dense = round % 40 == 7 && !toggle.empty();
       if (dense) in.insert(in.size() / 2, std::string(20000, toggle[0]));
-      const std::string out = test::convert(test::settings(e, ENC_TRA, v, toggle), in, true);
-      ReadBack want;
-      if (!toggle.empty()) {
-        char marker = 1;
-        while (in.find(marker) != std::string::npos) ++marker;
-        const std::string marked = test::convert(test::settings(e, ENC_TRA, v, std::string(1, marker)), in, true);
-        const auto texts = static_cast<std::size_t>(std::count(marked.begin(), marked.end(), marker));
-        const auto per_text = static_cast<std::size_t>(std::count(toggle.begin(), toggle.end(), toggle[0]));
-        want.stray_toggles = static_cast<std::size_t>(std::count(out.begin(), out.end(), toggle[0])) - texts * per_text;
-        want.long_toggle = toggle.size() > 1 && texts > 0;
-        for (const char c : std::string_view("^{}|~@#`"))
-          if (c != toggle[0] && out.find(c) == std::string::npos) {
-            want.free_toggle = c;
-            break;
-          }
-      }
+      std::string out;
+      const ReadBack want = counted_on_the_reference(e, v, toggle, in, out);
       Converter c(static_cast<Encoding>(e), Encoding::tra, {v, toggle});
       std::string got;
       for (std::size_t at = 0; at < in.size();) {
@@ -338,6 +347,123 @@ TEST(Api, ReadBackIsAPlainCountOnTheReferenceOutput) {
       ASSERT_EQ(rb.free_toggle, want.free_toggle) << where;
     }
   }
+}
+
+
+// Every byte as the toggle, in text where the toggle and the candidates are
+// rare, as in prose, so that the watch skips most of it: the read-back is the
+// plain count, whether the pieces were handed over to overwrite or not.
+TEST(Api, ReadBackOfEveryToggleByte) {
+  const test::RestoreKernels restore;
+  const std::string words[] = {"мир", "ёлка", "ЁЖ", "йод", "ЙОГА", "майор", "мыло", "объём", "щёлк", "Ь"};
+  const std::string latin[] = {"a", "xyz", "Quux", "h", "qq", "Hx"};
+  const std::string others[] = {" ", ", ", " - ", "\n", "12", "\xAB", "\xBB \x97 \xB9", "!", "$%&"};
+  const std::string rare = std::string(toggle_candidates);
+  std::mt19937 rng(53);
+  for (int t = 0; t < 256; ++t) {
+    if (t == ' ') continue;  // a blank is no toggle at all
+    const int e = ENC_WIN + t % 5;
+    const int v = 10 + t / 5 % 6;
+    const std::string toggle(1, static_cast<char>(t));
+    std::string in;
+    for (std::size_t n = 2000 + rng() % (t % 8 ? 6000 : 40000); in.size() < n;) {
+      const unsigned what = rng() % 3;
+      in += what == 0   ? test::from_utf8(words[rng() % std::size(words)], e)
+            : what == 1 ? latin[rng() % std::size(latin)]
+                        : test::from_utf8(others[rng() % std::size(others)], ENC_WIN);
+    }
+    for (int i = 0, n = static_cast<int>(rng() % 6); i < n; ++i)
+      in[rng() % in.size()] = rng() % 3 ? rare[rng() % rare.size()] : static_cast<char>(t);
+    std::string out;
+    const ReadBack want = counted_on_the_reference(e, v, toggle, in, out);
+    for (Isa k : test::KERNELS) {
+      if (!test::use(k)) continue;
+      Converter c(static_cast<Encoding>(e), Encoding::tra, {v, toggle});
+      std::string got;
+      struct Appender final : Writer {
+        std::string& s;
+        explicit Appender(std::string& s) : s(s) {}
+        void write(const char* p, std::size_t n) override { s.append(p, n); }
+      } appender(got);
+      std::vector<unsigned char> scratch;
+      for (std::size_t at = 0; at < in.size();) {
+        const std::size_t piece = std::min<std::size_t>(in.size() - at, 1 + rng() % 9000);
+        const std::string_view p = std::string_view(in).substr(at, piece);
+        if (rng() % 2) {
+          c.convert(p, got);
+        } else {
+          scratch.assign(p.begin(), p.end());
+          c.convert_overwriting(scratch, appender);
+        }
+        at += piece;
+      }
+      c.finish(got);
+      const std::string where = std::string(test::name(k)) + " page " + std::to_string(e) + " v" + std::to_string(v) +
+                                " toggle " + std::to_string(t) + ", " + std::to_string(in.size()) + " bytes";
+      ASSERT_TRUE(got == out) << where;
+      const ReadBack& rb = c.read_back();
+      ASSERT_EQ(rb.stray_toggles, want.stray_toggles) << where;
+      ASSERT_EQ(rb.long_toggle, want.long_toggle) << where;
+      ASSERT_EQ(rb.free_toggle, want.free_toggle) << where;
+    }
+  }
+}
+
+// Handed over to overwrite or not, in turn, a conversion gives the same bytes
+// as the whole text at once: every pair of pages, transliteration both ways,
+// pieces from none to more than the program reads at once, every kernel, and
+// a writer that throws now and then. The buffer is filled anew as soon as the
+// call returns, as the program's is by the next read.
+TEST(Api, OverwritingGivesWhatConvertGives) {
+  const test::RestoreKernels restore;
+  std::mt19937 rng(131);
+  const std::string text = test::russian_texts().front();
+  std::string page_text;
+  while (page_text.size() < 400000) {
+    page_text += text;
+    for (int i = 0; i < 300; ++i) page_text += static_cast<char>(rng());
+  }
+  const std::size_t sizes[] = {0, 1, 31, 32, 63, 64, 65, 4096, 131071, 131072, 131073, 300000};
+  for (int a = 0; a <= 5; ++a)
+    for (int b = 0; b <= 5; ++b) {
+      const auto from = static_cast<Encoding>(a), to = static_cast<Encoding>(b);
+      const std::string in = a == 0 ? convert(Encoding::win, Encoding::tra, page_text, {15, "`"})
+                                    : convert(Encoding::win, from, page_text);
+      const std::string want = convert(from, to, in);
+      for (Isa k : test::KERNELS) {
+        if (!test::use(k)) continue;
+        Converter c(from, to);
+        FlakyWriter w;
+        w.fail_every = 2 + static_cast<int>(rng() % 6);
+        std::vector<unsigned char> scratch;
+        const auto attempt = [&](auto call) {
+          try {
+            call();
+          } catch (const std::runtime_error&) {
+          }
+        };
+        for (std::size_t at = 0; at < in.size();) {
+          const std::size_t n = std::min(in.size() - at, rng() % 2 ? sizes[rng() % std::size(sizes)] : rng() % 2000);
+          const std::string_view piece = std::string_view(in).substr(at, n);
+          if (rng() % 3) {
+            scratch.assign(piece.begin(), piece.end());
+            attempt([&] { c.convert_overwriting(scratch, w); });
+            std::fill(scratch.begin(), scratch.end(), static_cast<unsigned char>(rng()));
+          } else {
+            attempt([&] { c.convert(piece, w); });
+          }
+          at += n;
+        }
+        for (bool done = false; !done;) {
+          try {
+            c.finish(w);
+            done = true;
+          } catch (const std::runtime_error&) {
+          }
+        }
+        ASSERT_TRUE(test::same_bytes(w.taken, want)) << a << " to " << b << ", " << test::name(k);
+      }
+    }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
+#include <thread>
 
 #include "cli/args.hpp"
 #include "cli/heap.hpp"
 #include "cli/streams.hpp"
 #include "tables/codetab.hpp"
+#include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
 #include "util/process.hpp"
@@ -298,6 +303,58 @@ TEST(ReadBack, WarnsOnceWhenTheOutputWillNotReadBack) {
     EXPECT_EQ(r.out, k.out) << k.args.size() << " " << k.in;
     EXPECT_EQ(r.err, k.err) << k.in;
     EXPECT_EQ(r.status, 0);
+  }
+}
+
+
+// The program converts each block where it read it: every recoding, the
+// same page both sides, and transliteration both ways, around the size of its
+// reads, from a file (whole reads) and from a pipe fed in pieces of any size
+// (short reads), against the reference.
+TEST(Pipes, EveryBlockReadIsConvertedWhereItLies) {
+  std::mt19937 rng(17);
+  const std::string text = test::russian_texts().front();
+  const char* const pages[] = {"w", "d", "k", "i", "m"};
+  std::vector<std::vector<std::string>> ways;
+  for (const char* a : pages)
+    for (const char* b : pages) ways.push_back({a, b});
+  for (const char* a : pages) {
+    ways.push_back({a, "t"});
+    ways.push_back({"t", a});
+  }
+  const std::string fifo = std::filesystem::temp_directory_path() / ("murtav-fifo-" + std::to_string(getpid()));
+  for (std::size_t n : {131071, 131072, 131073, 262145}) {
+    std::string win;
+    while (win.size() < n) {
+      win += text;
+      for (int i = 0; i < 200; ++i) win += static_cast<char>(rng());
+    }
+    for (const auto& args : ways) {
+      const Settings s = test::settings_of(args);
+      std::string in = s.encinp == ENC_TRA ? test::convert(test::settings(ENC_WIN, ENC_TRA), win)
+                                          : test::convert(test::settings(ENC_WIN, s.encinp), win);
+      in.resize(n);
+      const std::string want = test::convert(s, in, true);
+      const Outcome whole = run_murtav(args, in);
+      EXPECT_TRUE(test::same_bytes(whole.out, want)) << args[0] << " " << args[1] << ", " << n << " bytes";
+      EXPECT_EQ(whole.status, 0);
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      std::thread feed([&] {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        for (std::size_t at = 0; fd >= 0 && at < in.size();) {
+          const std::size_t k = std::min<std::size_t>(in.size() - at, 1 + rng() % (rng() % 2 ? 70000 : 3000));
+          const ssize_t w = write(fd, in.data() + at, k);
+          if (w <= 0) break;
+          at += static_cast<std::size_t>(w);
+        }
+        if (fd >= 0) close(fd);
+      });
+      const Outcome piped = run_murtav(args, "", stdin_from(fifo.c_str()));
+      feed.join();
+      unlink(fifo.c_str());
+      EXPECT_TRUE(test::same_bytes(piped.out, want)) << args[0] << " " << args[1] << ", " << n << " bytes, piped";
+      EXPECT_EQ(piped.status, 0);
+    }
   }
 }
 

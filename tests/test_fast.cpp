@@ -115,6 +115,48 @@ TEST(FastPaths, PairTablesAgreeWithTheListWalk) {
     }
 }
 
+// Every entry of the encoder's pair table, whatever the two bytes are, the
+// byte after a letter also no letter or Latin: a byte that is no letter of the
+// page stands for itself, or is Latin, whatever follows; a letter writes what
+// the list walk gives it before the byte after, and takes that byte along only
+// where the two make a key.
+TEST(FastPaths, EncodePairsHoldEveryPairOfBytes) {
+  Rewriter r;
+  for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const EncodePairs& E = encode_pairs(v, e);
+      const ByteMap& letters = *letter_maps[e];
+      r.cv.ch.curtab = codetab[e];
+      r.cv.ch.currules = encrules[v];
+      std::vector<std::string> one(NLETTERS + 1), two((NLETTERS + 1) * (NLETTERS + 1));
+      for (int a = 1; a <= NLETTERS; ++a) {
+        one[a] = r.rewrite(std::string(1, static_cast<char>(a)), BUF_ENCODE);
+        for (int b = 1; b <= NLETTERS; ++b)
+          two[a * (NLETTERS + 1) + b] = r.rewrite({static_cast<char>(a), static_cast<char>(b)}, BUF_ENCODE);
+      }
+      for (unsigned b0 = 0; b0 < 256; ++b0)
+        for (unsigned b1 = 0; b1 < 256; ++b1) {
+          const std::uint32_t x = E.at(b0, b1);
+          const int n0 = letters[b0], n1 = letters[b1];
+          const auto where = [&] { return "v" + std::to_string(v) + " page " + std::to_string(e) + ": " +
+                                          std::to_string(b0) + " " + std::to_string(b1); };
+          if (n0 == 0) {
+            ASSERT_EQ(x, is_ascii_letter(static_cast<int>(b0)) ? ENC_LATIN : b0 | 1u << 24) << where();
+            continue;
+          }
+          std::string text;
+          for (unsigned i = 0; i < ((x >> 24) & 3u); ++i) text += static_cast<char>(x >> (8 * i));
+          ASSERT_EQ(x & ENC_LATIN, 0u) << where();
+          if (n1 == 0) {
+            ASSERT_EQ(x & ENC_TWO, 0u) << where();
+            ASSERT_EQ(text, one[n0]) << where();
+          } else {
+            ASSERT_EQ(x & ENC_TWO ? text : text + one[n1], two[n0 * (NLETTERS + 1) + n1]) << where();
+          }
+        }
+    }
+}
+
 // The kernels' tables, read one pair at a time, give what the pair table gives
 // on every pair of bytes.
 TEST(FastPaths, KernelTablesAgreeWithThePairTable) {
@@ -348,6 +390,67 @@ TEST(FastPaths, ToggleWatchSievesSparseTextExactly) {
         ASSERT_EQ(w.count(), static_cast<std::uint64_t>(std::count(in.begin(), in.end(), static_cast<char>(t))))
             << test::name(k) << " round " << round << " input " << input;
         ASSERT_EQ(w.free_candidate(), free) << test::name(k) << " round " << round << " input " << input;
+        w.reset();
+      }
+    }
+  }
+}
+
+// Every byte value as the toggle: the sieve may keep only an ASCII toggle in
+// its tables, and each entry is shared by the bytes of the same low four bits.
+// The text around is every other byte, those that share the low bits with
+// what is looked for included, so that only an exact match may count. The
+// toggle and the candidates go in now and then, most of them at the first
+// and last bytes of the steps, read in pieces that start the steps anywhere,
+// each input after a reset.
+TEST(FastPaths, ToggleWatchCountsEveryToggleByte) {
+  std::mt19937 rng(2048);
+  const test::RestoreKernels restore;
+  const std::string candidates = toggle_candidates;
+  constexpr std::size_t S = ToggleWatch::SIEVE;
+  for (Isa k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    for (int t = 0; t < 256; ++t) {
+      const char tc = static_cast<char>(t);
+      std::string pool;
+      for (int b = 0; b < 256; ++b)
+        if (b != t && candidates.find(static_cast<char>(b)) == std::string::npos) pool += static_cast<char>(b);
+      ToggleWatch w(static_cast<std::uint8_t>(t));
+      // An input for each candidate, once or twice among rare toggles, with
+      // the candidates before it only at the very end, so that it alone tells
+      // which is free, while all are looked for; one with every candidate at
+      // its start, as prose soon has, after which only the toggle is looked
+      // for; one with the toggle dense for a while.
+      for (int input = 0; input < NCANDIDATES + 2; ++input) {
+        const bool all = input == NCANDIDATES, dense = input == NCANDIDATES + 1;
+        std::string in(all ? 100000 + rng() % 200000 : 100 + rng() % 20000, '\0');
+        for (char& c : in) c = pool[rng() % pool.size()];
+        const auto plant = [&](char c) {
+          const std::size_t step = rng() % (in.size() / S + 1) * S;
+          in[std::min(in.size() - 1, step + (rng() % 3 ? (rng() % 2 ? 0 : S - 1) : rng() % S))] = c;
+        };
+        if (all) in.replace(0, candidates.size(), candidates);
+        if (input < NCANDIDATES)
+          for (int i = 0, n = 1 + static_cast<int>(rng() % 2); i < n; ++i) plant(candidates[input]);
+        for (int i = 0, n = static_cast<int>(all ? 8 + rng() % 40 : rng() % 4); i < n; ++i) plant(tc);
+        if (dense && in.size() > 4000) in.replace(in.size() / 4, 3000, 3000, tc);
+        if (input < NCANDIDATES) in.replace(in.size() - input, input, candidates.substr(0, input));
+        // Pieces of any size, and of whole steps, so that steps end anywhere.
+        for (std::size_t at = 0; at < in.size();) {
+          const std::size_t want = rng() % 3 == 0 ? S * (1 + rng() % 64) : 1 + rng() % (rng() % 4 ? 150000 : 200);
+          const std::size_t n = std::min(in.size() - at, want);
+          w.scan(reinterpret_cast<const std::uint8_t*>(in.data() + at), n);
+          at += n;
+        }
+        char free = 0;
+        for (char c : candidates)
+          if (c != tc && in.find(c) == std::string::npos) {
+            free = c;
+            break;
+          }
+        ASSERT_EQ(w.count(), static_cast<std::uint64_t>(std::count(in.begin(), in.end(), tc)))
+            << test::name(k) << " toggle " << t << " input " << input;
+        ASSERT_EQ(w.free_candidate(), free) << test::name(k) << " toggle " << t << " input " << input;
         w.reset();
       }
     }
