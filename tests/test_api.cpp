@@ -282,8 +282,7 @@ TEST(Api, ReadBackCountsTheTogglesOfEveryStretch) {
 // What the read-back says, as a plain count on the reference's output: its
 // toggle characters less those of the toggle texts it wrote, which a control
 // byte that occurs nowhere else counts when it is the toggle.
-ReadBack counted_on_the_reference(int e, int v, const std::string& toggle, const std::string& in,
-                                  std::string& out) {
+ReadBack counted_on_the_reference(int e, int v, const std::string& toggle, const std::string& in, std::string& out) {
   out = test::convert(test::settings(e, ENC_TRA, v, toggle), in, true);
   ReadBack want;
   if (toggle.empty()) return want;
@@ -300,6 +299,16 @@ ReadBack counted_on_the_reference(int e, int v, const std::string& toggle, const
       break;
     }
   return want;
+}
+
+// The converter's output and read-back against the reference's.
+void expect_read_back(const Converter& c, const std::string& got, const std::string& out, const ReadBack& want,
+                      const std::string& where) {
+  ASSERT_TRUE(got == out) << where;
+  const ReadBack& rb = c.read_back();
+  ASSERT_EQ(rb.stray_toggles, want.stray_toggles) << where;
+  ASSERT_EQ(rb.long_toggle, want.long_toggle) << where;
+  ASSERT_EQ(rb.free_toggle, want.free_toggle) << where;
 }
 
 // The read-back, whether it watches the input or the output, is a plain count
@@ -340,15 +349,10 @@ TEST(Api, ReadBackIsAPlainCountOnTheReferenceOutput) {
       c.finish(got);
       const std::string where = std::string(test::name(k)) + " page " + std::to_string(e) + " v" + std::to_string(v) +
                                 " toggle " + test::hex(toggle) + ", " + std::to_string(in.size()) + " bytes";
-      ASSERT_TRUE(got == out) << where;
-      const ReadBack& rb = c.read_back();
-      ASSERT_EQ(rb.stray_toggles, want.stray_toggles) << where;
-      ASSERT_EQ(rb.long_toggle, want.long_toggle) << where;
-      ASSERT_EQ(rb.free_toggle, want.free_toggle) << where;
+      ASSERT_NO_FATAL_FAILURE(expect_read_back(c, got, out, want, where));
     }
   }
 }
-
 
 // Every byte as the toggle, in text where the toggle and the candidates are
 // rare, as in prose, so that the watch skips most of it: the read-back is the
@@ -380,11 +384,7 @@ TEST(Api, ReadBackOfEveryToggleByte) {
       if (!test::use(k)) continue;
       Converter c(static_cast<Encoding>(e), Encoding::tra, {v, toggle});
       std::string got;
-      struct Appender final : Writer {
-        std::string& s;
-        explicit Appender(std::string& s) : s(s) {}
-        void write(const char* p, std::size_t n) override { s.append(p, n); }
-      } appender(got);
+      test::Appender appender(got);
       std::vector<unsigned char> scratch;
       for (std::size_t at = 0; at < in.size();) {
         const std::size_t piece = std::min<std::size_t>(in.size() - at, 1 + rng() % 9000);
@@ -400,11 +400,7 @@ TEST(Api, ReadBackOfEveryToggleByte) {
       c.finish(got);
       const std::string where = std::string(test::name(k)) + " page " + std::to_string(e) + " v" + std::to_string(v) +
                                 " toggle " + std::to_string(t) + ", " + std::to_string(in.size()) + " bytes";
-      ASSERT_TRUE(got == out) << where;
-      const ReadBack& rb = c.read_back();
-      ASSERT_EQ(rb.stray_toggles, want.stray_toggles) << where;
-      ASSERT_EQ(rb.long_toggle, want.long_toggle) << where;
-      ASSERT_EQ(rb.free_toggle, want.free_toggle) << where;
+      ASSERT_NO_FATAL_FAILURE(expect_read_back(c, got, out, want, where));
     }
   }
 }

@@ -138,8 +138,10 @@ TEST(FastPaths, EncodePairsHoldEveryPairOfBytes) {
         for (unsigned b1 = 0; b1 < 256; ++b1) {
           const std::uint32_t x = E.at(b0, b1);
           const int n0 = letters[b0], n1 = letters[b1];
-          const auto where = [&] { return "v" + std::to_string(v) + " page " + std::to_string(e) + ": " +
-                                          std::to_string(b0) + " " + std::to_string(b1); };
+          const auto where = [&] {
+            return "v" + std::to_string(v) + " page " + std::to_string(e) + ": " + std::to_string(b0) + " " +
+                   std::to_string(b1);
+          };
           if (n0 == 0) {
             ASSERT_EQ(x, is_ascii_letter(static_cast<int>(b0)) ? ENC_LATIN : b0 | 1u << 24) << where();
             continue;
@@ -318,6 +320,20 @@ TEST_P(LetterToggles, AtEveryEdge) {
 namespace murtav {
 namespace {
 
+// What the watch is to tell of in, by a plain count: the toggles t, and the
+// first candidate that is neither in it nor t.
+struct Watched {
+  std::uint64_t count = 0;
+  char free = 0;
+};
+Watched watched_plainly(const std::string& in, std::uint8_t t) {
+  Watched w;
+  w.count = static_cast<std::uint64_t>(std::count(in.begin(), in.end(), static_cast<char>(t)));
+  for (const char* c = toggle_candidates; *c && !w.free; ++c)
+    if (in.find(*c) == std::string::npos && static_cast<std::uint8_t>(*c) != t) w.free = *c;
+  return w;
+}
+
 // Each kernel the machine can run, against a plain count, on random bytes of
 // every length around the vector width and the candidates at every offset.
 TEST(FastPaths, ToggleWatchKernelsCountExactly) {
@@ -332,13 +348,9 @@ TEST(FastPaths, ToggleWatchKernelsCountExactly) {
       const auto t = static_cast<std::uint8_t>(round % 7 == 0 ? 0xFF : "`#ha{"[round % 5]);
       ToggleWatch w(t);
       w.scan(reinterpret_cast<const std::uint8_t*>(in.data()), in.size());
-      std::uint64_t count = 0;
-      for (char c : in) count += static_cast<std::uint8_t>(c) == t;
-      char free = 0;
-      for (const char* c = toggle_candidates; *c && !free; ++c)
-        if (in.find(*c) == std::string::npos && static_cast<std::uint8_t>(*c) != t) free = *c;
-      ASSERT_EQ(w.count(), count) << round;
-      ASSERT_EQ(w.free_candidate(), free) << round;
+      const Watched want = watched_plainly(in, t);
+      ASSERT_EQ(w.count(), want.count) << round;
+      ASSERT_EQ(w.free_candidate(), want.free) << round;
     }
     // Nothing but toggles, more of them than a byte counts, in every lane of a vector.
     for (std::size_t n : {8159u, 8160u, 8161u, 8193u, 16320u, 70001u}) {
@@ -384,12 +396,9 @@ TEST(FastPaths, ToggleWatchSievesSparseTextExactly) {
           w.scan(reinterpret_cast<const std::uint8_t*>(in.data() + at), n);
           at += n;
         }
-        char free = 0;
-        for (const char* c = toggle_candidates; *c && !free; ++c)
-          if (in.find(*c) == std::string::npos && static_cast<std::uint8_t>(*c) != t) free = *c;
-        ASSERT_EQ(w.count(), static_cast<std::uint64_t>(std::count(in.begin(), in.end(), static_cast<char>(t))))
-            << test::name(k) << " round " << round << " input " << input;
-        ASSERT_EQ(w.free_candidate(), free) << test::name(k) << " round " << round << " input " << input;
+        const Watched want = watched_plainly(in, t);
+        ASSERT_EQ(w.count(), want.count) << test::name(k) << " round " << round << " input " << input;
+        ASSERT_EQ(w.free_candidate(), want.free) << test::name(k) << " round " << round << " input " << input;
         w.reset();
       }
     }
@@ -442,15 +451,9 @@ TEST(FastPaths, ToggleWatchCountsEveryToggleByte) {
           w.scan(reinterpret_cast<const std::uint8_t*>(in.data() + at), n);
           at += n;
         }
-        char free = 0;
-        for (char c : candidates)
-          if (c != tc && in.find(c) == std::string::npos) {
-            free = c;
-            break;
-          }
-        ASSERT_EQ(w.count(), static_cast<std::uint64_t>(std::count(in.begin(), in.end(), tc)))
-            << test::name(k) << " toggle " << t << " input " << input;
-        ASSERT_EQ(w.free_candidate(), free) << test::name(k) << " toggle " << t << " input " << input;
+        const Watched want = watched_plainly(in, static_cast<std::uint8_t>(t));
+        ASSERT_EQ(w.count(), want.count) << test::name(k) << " toggle " << t << " input " << input;
+        ASSERT_EQ(w.free_candidate(), want.free) << test::name(k) << " toggle " << t << " input " << input;
         w.reset();
       }
     }

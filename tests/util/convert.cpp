@@ -56,11 +56,7 @@ std::string convert(const Settings& given, const std::string& input, bool ref, s
   }
   Converter* const c = last;
   std::string out;
-  struct Appender final : Writer {
-    std::string& s;
-    explicit Appender(std::string& s) : s(s) {}
-    void write(const char* p, std::size_t n) override { s.append(p, n); }
-  } appender(out);
+  Appender appender(out);
   const std::size_t piece = std::min(readsize, STREAM_BLOCK);  // the program reads no more at once
   // Every other piece as the program gives it, in a buffer the converter may
   // overwrite; the others as a library caller would.

@@ -5,8 +5,16 @@
 #include <vector>
 
 #include "conv/settings.hpp"
+#include "murtav/murtav.hpp"
 
 namespace murtav::test {
+
+// A writer that appends to a string, for the calls that take a Writer.
+struct Appender final : Writer {
+  explicit Appender(std::string& s) : s(s) {}
+  void write(const char* p, std::size_t n) override { s.append(p, n); }
+  std::string& s;
+};
 
 // Converts input in-process for s: through the library's converter, as the
 // program does, or through the reference engines. Both read a toggle of blanks
