@@ -73,13 +73,12 @@ void fold(EncodeLanes& t, const std::array<std::uint8_t, 128>& first, const std:
 EncodeLanes build_lanes(int v, int enc) {
   const EncodePairs& table = encode_pairs(v, enc);
   const ByteMap& letters = *letter_maps[enc];
-  // What a byte writes before any byte, as a row indexed by it.
-  const auto pairs = [&](unsigned i) { return table.at(i & 0xFF, i >> 8); };
+  // What a byte writes before NUL, which ends no key. It varies where a row,
+  // and so some byte after it, changes that.
+  const auto alone = [&](int b) { return table.at(static_cast<unsigned>(b), 0); };
   std::array<std::uint32_t, 256> differs{};
-  for (int r = 0; r < table.nrows; ++r) {
-    const std::uint32_t* const row = table.rows + 256 * r;
-    for (int b = 0; b < 256; ++b) differs[b] |= row[b] ^ table.rows[table.row[0] + b];
-  }
+  for (int r = 0; r < table.nrows; ++r)
+    for (int b = 0; b < 256; ++b) differs[b] |= table.rows[256 * r + b] ^ alone(b);
   std::array<bool, 256> varies{};
   for (int b = 0; b < 256; ++b) varies[b] = differs[b] != 0;
   EncodeLanes t;
@@ -88,7 +87,7 @@ EncodeLanes build_lanes(int v, int enc) {
   // The kernels tell ASCII letters by their range and copy other ASCII bytes.
   for (int b = 0; b < 0x80; ++b) {
     const std::uint32_t want = is_ascii_letter(b) ? ENC_LATIN : static_cast<std::uint32_t>(b) | 1u << 24;
-    ok = ok && letters[b] == 0 && !varies[b] && pairs(b) == want;
+    ok = ok && letters[b] == 0 && !varies[b] && alone(b) == want;
   }
   // What a byte writes alone fits the lanes: one byte, or two with the second
   // below 0x7F and not 0, so that 0, 0xFF and the high bit can mark things.
@@ -104,16 +103,16 @@ EncodeLanes build_lanes(int v, int enc) {
   };
   std::array<bool, 256> joiner{};
   for (int b = 0x80; b < 256; ++b) {
-    if (!varies[b] || !fits(pairs(b)) || t.joiners == EncodeLanes::MAX_JOINERS) continue;
+    if (!varies[b] || !fits(alone(b)) || t.joiners == EncodeLanes::MAX_JOINERS) continue;
     std::string head;
     std::array<bool, 256> after{};
     bool ok_here = true;
     for (int n = 0; n < 256 && ok_here; ++n) {
-      const std::uint32_t e = pairs(b | n << 8);
-      if (e == pairs(b)) continue;
-      const std::string all = text(e), tail = text(pairs(n));
+      const std::uint32_t e = table.at(static_cast<unsigned>(b), static_cast<unsigned>(n));
+      if (e == alone(b)) continue;
+      const std::string all = text(e), tail = text(alone(n));
       const std::size_t h = all.size() - tail.size();
-      ok_here = (e & ENC_TWO) && n >= 0x80 && !varies[n] && fits(pairs(n)) && all.size() > tail.size() && h <= 2 &&
+      ok_here = (e & ENC_TWO) && n >= 0x80 && !varies[n] && fits(alone(n)) && all.size() > tail.size() && h <= 2 &&
                 all.compare(h, std::string::npos, tail) == 0 && (head.empty() || all.substr(0, h) == head) &&
                 (h == 1 || (all[1] != 0 && static_cast<unsigned char>(all[1]) < 0x7F));
       head = all.substr(0, h);
@@ -130,7 +129,7 @@ EncodeLanes build_lanes(int v, int enc) {
   }
   std::array<std::uint8_t, 128> first{}, second{};
   for (int b = 0x80; b < 256; ++b) {
-    const std::uint32_t e = pairs(b);
+    const std::uint32_t e = alone(b);
     const unsigned len = (e >> 24) & 3u;
     const auto b0 = static_cast<std::uint8_t>(e), b1 = static_cast<std::uint8_t>(e >> 8);
     const bool simple = (!varies[b] || joiner[b]) && fits(e);
