@@ -154,6 +154,8 @@ EncodeLanes build_lanes(int v, int enc) {
       t.second[r][j] = s[j & 15];
     }
   }
+  std::memset(t.low7, 0x7F, sizeof t.low7);
+  std::memset(t.beyond_z, -128 + 26, sizeof t.beyond_z);
   t.consecutive = true;
   for (int r = 1; r < t.rounds; ++r) t.consecutive = t.consecutive && t.offset[r][0] == t.offset[r - 1][0] + 16;
   // Folding costs about as much as one and a half rounds.
@@ -327,10 +329,13 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
   const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
   const __m256i fold = _mm256_set1_epi8(0x20);
   const __m256i shift = _mm256_set1_epi8(static_cast<char>(0x80 - 'a'));
-  const __m256i beyond_z = _mm256_set1_epi8(static_cast<char>(-128 + 26));
+  // Folded, the loop has no register left for these, and built from an
+  // immediate they would cost three instructions a step; unfolded, the rows
+  // take the registers and the loads would cost more than that.
+  const __m256i beyond_z = F ? row32(t.beyond_z) : _mm256_set1_epi8(static_cast<char>(-128 + 26));
   const __m256i none = _mm256_set1_epi8(static_cast<char>(0xFF));
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i low7 = _mm256_set1_epi8(0x7F);
+  const __m256i low7 = F ? row32(t.low7) : _mm256_set1_epi8(0x7F);
   const __m256i step = _mm256_set1_epi8(16);
   // As an address, so that no pointer is formed before the block; compared
   // with q, it costs the loop one instruction.

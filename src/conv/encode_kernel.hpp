@@ -57,6 +57,10 @@ struct EncodeLanes {
   alignas(32) std::uint8_t joiner[MAX_JOINERS][32] = {};  // the byte, 32 times
   std::uint8_t joiner_text[MAX_JOINERS][2] = {};          // the second 0 for one byte
   std::array<bool, 256> joins{};
+  // Constants of the kernels, loaded from here: where the loop has no register
+  // left for them, the compiler would build them anew in every step.
+  alignas(32) std::uint8_t low7[32] = {};      // 0x7F
+  alignas(32) std::uint8_t beyond_z[32] = {};  // -128 + 26
 };
 
 // Made on first use, from encode_pairs, and kept for the process.
