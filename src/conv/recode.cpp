@@ -179,6 +179,7 @@ __attribute__((target("ssse3,sse4.1"))) TopSsse3 top_ssse3(const TopQuarter& tq)
   return c;
 }
 
+template <bool Folded>
 __attribute__((target("ssse3,sse4.1"))) inline __m128i map_vector_ssse3(const ByteMap& map, const TopSsse3& c,
                                                                         __m128i v) {
   const __m128i second = _mm_cmpgt_epi8(c.below_top, v);
@@ -188,12 +189,15 @@ __attribute__((target("ssse3,sse4.1"))) inline __m128i map_vector_ssse3(const By
   const __m128i idx = _mm_xor_si128(v, c.high);
   const __m128i bit4 = _mm_slli_epi16(v, 3);
   const __m128i lo = _mm_blendv_epi8(_mm_shuffle_epi8(c.top[0], idx), _mm_shuffle_epi8(c.top[1], idx), bit4);
+  // The maps that fold change Ё and ё alike.
+  if (Folded) return _mm_xor_si128(_mm_blendv_epi8(lo, c.change0, is_yo), v);
   const __m128i hi = _mm_blendv_epi8(_mm_shuffle_epi8(c.top[2], idx), _mm_shuffle_epi8(c.top[3], idx), bit4);
   const __m128i d = _mm_blendv_epi8(_mm_blendv_epi8(lo, hi, _mm_slli_epi16(v, 2)),
                                     _mm_blendv_epi8(c.change0, c.change1, bit4), is_yo);
   return _mm_xor_si128(d, v);
 }
 
+template <bool Folded>
 __attribute__((target("ssse3,sse4.1"))) void map_ssse3(const ByteMap& map, const TopQuarter& tq, const std::uint8_t* in,
                                                        std::uint8_t* out, std::size_t n) {
   const TopSsse3 c = top_ssse3(tq);
@@ -202,12 +206,17 @@ __attribute__((target("ssse3,sse4.1"))) void map_ssse3(const ByteMap& map, const
   for (; i + 64 <= n; i += 64) {
     __m128i v[4];
     for (std::size_t k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(at(in + i, k));
-    const bool ascii = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]))) == 0;
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]))) == 0) {
+      if (out != in)
+        for (std::size_t k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16 * k), v[k]);
+      continue;
+    }
     for (std::size_t k = 0; k < 4; ++k)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16 * k), ascii ? v[k] : map_vector_ssse3(map, c, v[k]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16 * k), map_vector_ssse3<Folded>(map, c, v[k]));
   }
   for (; i + 16 <= n; i += 16)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), map_vector_ssse3(map, c, _mm_loadu_si128(at(in + i, 0))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     map_vector_ssse3<Folded>(map, c, _mm_loadu_si128(at(in + i, 0))));
   map_scalar(map, in + i, out + i, n - i);
 }
 #endif
@@ -217,7 +226,7 @@ void map_block(const ByteMap& map, bool folded, const TopQuarter& tq, const std:
 #ifdef MURTAV_HAVE_AVX2
   const Isa best = isa();
   if (best >= Isa::avx2) return folded ? map_avx2<true>(map, tq, in, out, n) : map_avx2<false>(map, tq, in, out, n);
-  if (best >= Isa::ssse3) return map_ssse3(map, tq, in, out, n);
+  if (best >= Isa::ssse3) return folded ? map_ssse3<true>(map, tq, in, out, n) : map_ssse3<false>(map, tq, in, out, n);
 #else
   (void)folded;
   (void)tq;
