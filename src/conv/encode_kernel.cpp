@@ -19,6 +19,12 @@ namespace murtav {
 
 namespace {
 
+// Constants of the kernels that the lanes hold too (see EncodeLanes::low7): the
+// bits of a second byte without its mark, and the first value past 'z' once
+// (b | 0x20) - 'a' is moved to the bottom of the signed range.
+constexpr char LOW7 = 0x7F;
+constexpr char BEYOND_Z = -128 + 26;
+
 // Folds the rows of 0xC0 to 0xFF on bit 5 where the page allows it (see
 // EncodeLanes::folded); first and second are as build_lanes has them, indexed
 // by b - 0x80. Leaves t as it is where the page does not allow it.
@@ -154,8 +160,8 @@ EncodeLanes build_lanes(int v, int enc) {
       t.second[r][j] = s[j & 15];
     }
   }
-  std::memset(t.low7, 0x7F, sizeof t.low7);
-  std::memset(t.beyond_z, -128 + 26, sizeof t.beyond_z);
+  std::memset(t.low7, LOW7, sizeof t.low7);
+  std::memset(t.beyond_z, BEYOND_Z, sizeof t.beyond_z);
   t.consecutive = true;
   for (int r = 1; r < t.rounds; ++r) t.consecutive = t.consecutive && t.offset[r][0] == t.offset[r - 1][0] + 16;
   // Folding costs about as much as one and a half rounds.
@@ -248,7 +254,7 @@ __attribute__((target("ssse3"))) inline unsigned letters16(const EncodeLanes& t,
 __attribute__((target("ssse3"))) inline int others_behind(const EncodeLanes& t, const std::uint8_t* b, unsigned n) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
   const __m128i latin_at =
-      _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 26)),
+      _mm_cmpgt_epi8(_mm_set1_epi8(BEYOND_Z),
                      _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(static_cast<char>(0x80 - 'a'))));
   const unsigned significant = letters16(t, v) | static_cast<unsigned>(_mm_movemask_epi8(latin_at));
   return significant ? static_cast<int>(n) + __builtin_clz(significant) - 16 : -1;
@@ -332,10 +338,10 @@ __attribute__((target("avx2,popcnt"))) LaneStop run_avx2(const EncodeLanes& t, c
   // Folded, the loop has no register left for these, and built from an
   // immediate they would cost three instructions a step; unfolded, the rows
   // take the registers and the loads would cost more than that.
-  const __m256i beyond_z = F ? row32(t.beyond_z) : _mm256_set1_epi8(static_cast<char>(-128 + 26));
+  const __m256i beyond_z = F ? row32(t.beyond_z) : _mm256_set1_epi8(BEYOND_Z);
   const __m256i none = _mm256_set1_epi8(static_cast<char>(0xFF));
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i low7 = F ? row32(t.low7) : _mm256_set1_epi8(0x7F);
+  const __m256i low7 = F ? row32(t.low7) : _mm256_set1_epi8(LOW7);
   const __m256i step = _mm256_set1_epi8(16);
   // As an address, so that no pointer is formed before the block; compared
   // with q, it costs the loop one instruction.
@@ -497,10 +503,10 @@ __attribute__((target("ssse3,sse4.1"))) LaneStop run_ssse3(const EncodeLanes& t,
   const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i fold = _mm_set1_epi8(0x20);
   const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
-  const __m128i beyond_z = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i beyond_z = _mm_set1_epi8(BEYOND_Z);
   const __m128i none = _mm_set1_epi8(static_cast<char>(0xFF));
   const __m128i zero = _mm_setzero_si128();
-  const __m128i low7 = _mm_set1_epi8(0x7F);
+  const __m128i low7 = _mm_set1_epi8(LOW7);
   const __m128i step = _mm_set1_epi8(16);
   const std::uintptr_t full = reinterpret_cast<std::uintptr_t>(last) - 16;
   while (reinterpret_cast<std::uintptr_t>(q) <= full) {

@@ -59,8 +59,8 @@ struct EncodeLanes {
   std::array<bool, 256> joins{};
   // Constants of the kernels, loaded from here: where the loop has no register
   // left for them, the compiler would build them anew in every step.
-  alignas(32) std::uint8_t low7[32] = {};      // 0x7F
-  alignas(32) std::uint8_t beyond_z[32] = {};  // -128 + 26
+  alignas(32) std::uint8_t low7[32] = {};
+  alignas(32) std::uint8_t beyond_z[32] = {};
 };
 
 // Made on first use, from encode_pairs, and kept for the process.
