@@ -308,9 +308,9 @@ TEST(ReadBack, WarnsOnceWhenTheOutputWillNotReadBack) {
 
 
 // The program converts each block where it read it: every recoding, the
-// same page both sides, and transliteration both ways, around the size of its
-// reads, from a file (whole reads) and from a pipe fed in pieces of any size
-// (short reads), against the reference.
+// same page both sides, and transliteration both ways, around the sizes of its
+// reads (twice as large for a recoding), from a file (whole reads) and from a
+// pipe fed in pieces of any size (short reads), against the reference.
 TEST(Pipes, EveryBlockReadIsConvertedWhereItLies) {
   std::mt19937 rng(17);
   const std::string text = test::russian_texts().front();
@@ -323,7 +323,7 @@ TEST(Pipes, EveryBlockReadIsConvertedWhereItLies) {
     ways.push_back({"t", a});
   }
   const std::string fifo = std::filesystem::temp_directory_path() / ("murtav-fifo-" + std::to_string(getpid()));
-  for (std::size_t n : {131071, 131072, 131073, 262145}) {
+  for (std::size_t n : {131071, 131072, 131073, 262143, 262144, 262145}) {
     std::string win;
     while (win.size() < n) {
       win += text;

@@ -100,14 +100,15 @@ int convmain(int argc, const char* const* argv, Input& in, Output& out) {
     Converter conv(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout), std::move(o));
     // On the heap, where the offset keeps the recoder's loads clear of its
     // stores (see STREAM_ALIGN); the stack would place it anew in every run.
-    void* const area = getmem(STREAM_BLOCK + 2 * STREAM_ALIGN, fout);
+    const std::size_t block = read_block(s.encinp, s.encout);
+    void* const area = getmem(block + 2 * STREAM_ALIGN, fout);
     std::uint8_t* const buf = static_cast<std::uint8_t*>(area) + STREAM_INPUT_OFFSET +
                               (STREAM_ALIGN - reinterpret_cast<std::uintptr_t>(area) % STREAM_ALIGN);
     // The only loop that feeds a converter: each block read goes out converted
     // before the next read waits, so a user typing into the filter sees each
     // line's result; after a failed write nothing more is read.
     while (out.error() == 0) {
-      const long n = in.read(buf, STREAM_BLOCK);
+      const long n = in.read(buf, block);
       if (n <= 0) {
         if (n < 0) read_error = errno ? errno : EIO;
         break;

@@ -6,11 +6,23 @@
 #include <cstdint>
 
 #include "murtav/murtav.hpp"
+#include "tables/codetab.hpp"
 
 namespace murtav {
 
-// As large as cat's reads, so that a recoding makes no more calls than cat.
+// As large as cat's reads, so that a transliteration makes no more calls than cat.
 inline constexpr std::size_t STREAM_BLOCK = 128 * 1024;
+// A recoding maps its input in place and hands it on from there, so it can
+// read more at once without more bytes in the caches: a call costs about as
+// much as recoding 40 KB, and halving the calls shows in its time. The
+// transliterations, which write into a second buffer, were no faster so.
+inline constexpr std::size_t RECODE_BLOCK = 2 * STREAM_BLOCK;
+
+// What the program reads at once for a job between these encodings.
+constexpr std::size_t read_block(int encinp, int encout) {
+  return encinp != ENC_TRA && encout != ENC_TRA ? RECODE_BLOCK : STREAM_BLOCK;
+}
+
 // The buffer starts a page. A loop that stores there while it loads at the
 // same place modulo 4 KiB runs at less than half speed, since the processor
 // takes each load for a reload of a store just made; callers keep their input

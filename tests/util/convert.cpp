@@ -57,7 +57,8 @@ std::string convert(const Settings& given, const std::string& input, bool ref, s
   Converter* const c = last;
   std::string out;
   Appender appender(out);
-  const std::size_t piece = std::min(readsize, STREAM_BLOCK);  // the program reads no more at once
+  // The program reads no more at once.
+  const std::size_t piece = std::min(readsize, read_block(s.encinp, s.encout));
   // Every other piece as the program gives it, in a buffer the converter may
   // overwrite; the others as a library caller would.
   std::vector<unsigned char> scratch;
