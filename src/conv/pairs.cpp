@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "tables/codetab.hpp"
@@ -19,7 +20,7 @@ constexpr int NSLOTS = NVERSIONS * NENCODINGS;
 template <typename T>
 struct Cache {
   std::array<std::once_flag, NSLOTS> once;
-  std::array<std::unique_ptr<T[]>, NSLOTS> table;
+  std::array<std::unique_ptr<T>, NSLOTS> table;
 };
 
 // Both builds work by classes of bytes first (the key bytes of the list and
@@ -88,7 +89,7 @@ std::unique_ptr<EncodeTable> build_encode(int v, int enc) {
 }
 
 template <typename T, typename Build>
-const T* cached(Cache<T>& c, int version, int enc, Build build) {
+const std::remove_extent_t<T>* cached(Cache<T>& c, int version, int enc, Build build) {
   const int v = select_version(version);
   const int slot = (v - VERSION_MIN) * NENCODINGS + enc;
   std::call_once(c.once[slot], [&] { c.table[slot] = build(v, enc); });
@@ -98,17 +99,13 @@ const T* cached(Cache<T>& c, int version, int enc, Build build) {
 }  // namespace
 
 const std::uint16_t* decode_pairs(int version, int encout) {
-  static Cache<std::uint16_t> cache;
+  static Cache<std::uint16_t[]> cache;
   return cached(cache, version, encout, build_decode);
 }
 
 const EncodePairs& encode_pairs(int version, int encinp) {
-  static std::array<std::once_flag, NSLOTS> once;
-  static std::array<std::unique_ptr<EncodeTable>, NSLOTS> tables;
-  const int v = select_version(version);
-  const int slot = (v - VERSION_MIN) * NENCODINGS + encinp;
-  std::call_once(once[slot], [&] { tables[slot] = build_encode(v, encinp); });
-  return tables[slot]->pairs;
+  static Cache<EncodeTable> cache;
+  return cached(cache, version, encinp, build_encode)->pairs;
 }
 
 }  // namespace murtav

@@ -30,6 +30,4 @@ struct EncodePairs {
 };
 const EncodePairs& encode_pairs(int version, int encinp);
 
-inline std::uint16_t pair_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
 }  // namespace murtav
