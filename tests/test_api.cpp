@@ -5,13 +5,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "conv/watch.hpp"
+#include "pipeline/watch.hpp"
 #include "murtav/murtav.hpp"
 #include "tables/codetab.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
-#include "util/kernels.hpp"
+#include "util/tiers.hpp"
 #include "util/process.hpp"
 
 namespace murtav {
@@ -266,7 +266,7 @@ TEST(Api, ReadBackCountsTheTogglesOfEveryStretch) {
     std::string in;
     for (int i = 0; i < 300; ++i) in += words + (softs ? soft : "") + "abc def ghi jkl mno prs tuv wxy, ";
     std::string first;
-    for (Isa k : test::KERNELS) {
+    for (test::Tier k : test::KERNELS) {
       if (!test::use(k)) continue;
       Converter c(Encoding::win, Encoding::tra, {15, "q"});
       std::string out;
@@ -321,7 +321,7 @@ TEST(Api, ReadBackIsAPlainCountOnTheReferenceOutput) {
   const std::string latin[] = {"a", "xyz", "Quux", "h", "qq", "Hx"};
   const std::string others[] = {" ", ", ", " - ", "\n", "`", "^", "{}", "|~@", "#", "12", "\xAB", "\xBB \x97 \xB9"};
   std::mt19937 rng(41);
-  for (Isa k : test::KERNELS) {
+  for (test::Tier k : test::KERNELS) {
     if (!test::use(k)) continue;
     for (int round = 0; round < 400; ++round) {
       const int e = round % 3 ? (round % 3 == 1 ? ENC_WIN : ENC_KOI) : ENC_DOS + static_cast<int>(rng() % 3);
@@ -380,7 +380,7 @@ TEST(Api, ReadBackOfEveryToggleByte) {
       in[rng() % in.size()] = rng() % 3 ? rare[rng() % rare.size()] : static_cast<char>(t);
     std::string out;
     const ReadBack want = counted_on_the_reference(e, v, toggle, in, out);
-    for (Isa k : test::KERNELS) {
+    for (test::Tier k : test::KERNELS) {
       if (!test::use(k)) continue;
       Converter c(static_cast<Encoding>(e), Encoding::tra, {v, toggle});
       std::string got;
@@ -426,7 +426,7 @@ TEST(Api, OverwritingGivesWhatConvertGives) {
       const std::string in = a == 0 ? convert(Encoding::win, Encoding::tra, page_text, {15, "`"})
                                     : convert(Encoding::win, from, page_text);
       const std::string want = convert(from, to, in);
-      for (Isa k : test::KERNELS) {
+      for (test::Tier k : test::KERNELS) {
         if (!test::use(k)) continue;
         Converter c(from, to);
         FlakyWriter w;

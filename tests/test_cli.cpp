@@ -257,8 +257,7 @@ TEST(Faults, HeapExhaustedEndsTheRunWithFailure) {
   EXPECT_EXIT(
       {
         FdOutput err(STDERR_FILENO);
-        OutStream fout(err);
-        getmem(SIZE_MAX, fout);
+        getmem(SIZE_MAX, err);
       },
       ::testing::ExitedWithCode(1), "Error: chknullp: NULL pointer\nError: chknullp: NULL pointer\n$");
 }

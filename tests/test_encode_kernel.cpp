@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "conv/encode_kernel.hpp"
-#include "conv/kernels.hpp"
-#include "conv/pairs.hpp"
+#include "tables/lanes.hpp"
+#include "simd/kernels.hpp"
+#include "tables/pairs.hpp"
 #include "tables/codetab.hpp"
 #include "tables/rules.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
-#include "util/kernels.hpp"
+#include "util/tiers.hpp"
 
 namespace murtav {
 namespace {
@@ -59,7 +59,7 @@ struct Pools {
 TEST(EncodeKernels, LanesAreMadeForEveryVersionAndPage) {
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
-      const EncodeLanes& t = encode_lanes(v, e);
+      const EncodeLanes& t = encode_lanes(v, Encoding(e));
       EXPECT_TRUE(t.usable) << v << " " << e;
       EXPECT_GE(t.rounds, 1);
       EXPECT_EQ(t.joiners, v >= 13 ? 2 : 0) << v << " " << e;
@@ -77,13 +77,14 @@ TEST(EncodeKernels, LanesAreMadeForEveryVersionAndPage) {
 TEST(EncodeKernels, RunKernelsAgreeWithThePairTable) {
   const test::RestoreKernels restore;
   std::mt19937 rng(31);
-  for (Isa k : KERNELS) {
+  for (test::Tier k : KERNELS) {
     if (!use(k)) continue;
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
       for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
-        const EncodeLanes& t = encode_lanes(v, e);
-        const EncodeKernels kern = encode_kernels(t);
-        if (!kern.run) continue;
+        const EncodeLanes& t = encode_lanes(v, Encoding(e));
+        const simd::Kernels& kern = test::current_kernels();
+        const simd::EncodeRun run = kern.encode_run ? kern.encode_run(t) : nullptr;
+        if (!run) continue;
         const Pools pools(e);
         for (int round = 0; round < 200; ++round) {
           const std::size_t n = 1 + rng() % (round < 100 ? 80 : 600);
@@ -103,7 +104,7 @@ TEST(EncodeKernels, RunKernelsAgreeWithThePairTable) {
             return out;
           };
           std::vector<std::uint8_t> out(2 * (n - 1));
-          const LaneStop s = kern.run(t, in.data(), last, out.data(), -1);
+          const simd::LaneStop s = run(t, in.data(), last, out.data(), -1);
           ASSERT_GE(s.in, in.data());
           ASSERT_LE(s.in, last);
           ASSERT_LE(s.out, out.data() + out.size());
@@ -131,14 +132,15 @@ TEST(EncodeKernels, RunKernelsAgreeWithThePairTable) {
 TEST(EncodeKernels, RunKernelsGoOnThroughLatinText) {
   const test::RestoreKernels restore;
   std::mt19937 rng(33);
-  for (Isa k : KERNELS) {
+  for (test::Tier k : KERNELS) {
     if (!use(k)) continue;
     int opening = 0, ending_in_latin = 0;  // that the inputs do go through Latin text
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
       for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
-        const EncodeLanes& t = encode_lanes(v, e);
-        const EncodeKernels kern = encode_kernels(t);
-        if (!kern.run) continue;
+        const EncodeLanes& t = encode_lanes(v, Encoding(e));
+        const simd::Kernels& kern = test::current_kernels();
+        const simd::EncodeRun run = kern.encode_run ? kern.encode_run(t) : nullptr;
+        if (!run) continue;
         const Pools pools(e);
         const auto other = [&](std::uint8_t b) { return (*letter_maps[e])[b] == 0 && !is_ascii_letter(b); };
         for (int round = 0; round < 300; ++round) {
@@ -160,7 +162,7 @@ TEST(EncodeKernels, RunKernelsGoOnThroughLatinText) {
           if (is_ascii_letter(in[0])) in[0] = static_cast<std::uint8_t>(pools.letters[0]);
           const std::uint8_t* const last = in.data() + n - 1;
           std::vector<std::uint8_t> out(3 * (n - 1));
-          const LaneStop s = kern.run(t, in.data(), last, out.data(), toggle);
+          const simd::LaneStop s = run(t, in.data(), last, out.data(), toggle);
           ASSERT_GE(s.in, in.data());
           ASSERT_LE(s.in, last);
           ASSERT_LE(s.out, out.data() + out.size());
@@ -210,7 +212,7 @@ TEST(EncodeKernels, RunKernelsGoOnThroughLatinText) {
           }
         }
       }
-    if (encode_kernels(encode_lanes(VERSION_MAX, ENC_WIN)).run) {
+    if (test::current_kernels().encode_run && test::current_kernels().encode_run(encode_lanes(VERSION_MAX, Encoding::win))) {
       EXPECT_GT(opening, 100) << name(k);
       EXPECT_GT(ending_in_latin, 100) << name(k);
     }
@@ -222,12 +224,12 @@ TEST(EncodeKernels, RunKernelsGoOnThroughLatinText) {
 TEST(EncodeKernels, CopyKernelsStopAtTheFirstLetter) {
   const test::RestoreKernels restore;
   std::mt19937 rng(32);
-  for (Isa k : KERNELS) {
+  for (test::Tier k : KERNELS) {
     if (!use(k)) continue;
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
-      const EncodeLanes& t = encode_lanes(15, e);
-      const EncodeKernels kern = encode_kernels(t);
-      if (!kern.copy) continue;
+      const EncodeLanes& t = encode_lanes(15, Encoding(e));
+      const simd::Kernels& kern = test::current_kernels();
+      if (!kern.encode_run || !kern.encode_run(t)) continue;
       const Pools pools(e);
       for (int round = 0; round < 2000; ++round) {
         std::vector<std::uint8_t> in(rng() % 200), out(in.size());
@@ -235,7 +237,7 @@ TEST(EncodeKernels, CopyKernelsStopAtTheFirstLetter) {
         const std::uint8_t* const end = in.data() + in.size();
         const std::uint8_t* first = in.data();
         while (first < end && (*letter_maps[e])[*first] == 0) ++first;
-        const std::uint8_t* const got = kern.copy(t, in.data(), end, out.data());
+        const std::uint8_t* const got = kern.latin_copy(t, in.data(), end, out.data());
         if (first < end && end - first >= static_cast<std::ptrdiff_t>(kern.width))
           ASSERT_EQ(got, first) << name(k) << " page " << e << " round " << round;
         else
@@ -249,7 +251,7 @@ TEST(EncodeKernels, CopyKernelsStopAtTheFirstLetter) {
 }
 
 // The product with each kernel against the reference.
-void same_as_reference(const Settings& s, const std::string& in, Isa k, std::size_t readsize = SIZE_MAX) {
+void same_as_reference(const Settings& s, const std::string& in, test::Tier k, std::size_t readsize = SIZE_MAX) {
   const std::string want = convert(s, in, true);
   ASSERT_TRUE(same_bytes(convert(s, in, false, readsize), want))
       << name(k) << " page " << s.encinp << " v" << s.verout << ", reads of " << readsize << ", input "
@@ -266,7 +268,7 @@ TEST_P(EveryBytePair, InsideAStretchWithEveryKernel) {
   const test::RestoreKernels restore;
   const int e = GetParam();
   const std::string filler = test::from_utf8("шумные жуки, щи и чаща", e);
-  for (Isa k : KERNELS) {
+  for (test::Tier k : KERNELS) {
     if (!use(k)) continue;
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v) {
       const Settings s = settings(e, ENC_TRA, v);
@@ -288,7 +290,7 @@ TEST_P(EveryBytePair, InsideAStretchWithEveryKernel) {
 // the first byte of the next one or the last of the input included.
 TEST(EncodeKernels, KeysAtEveryOffset) {
   const test::RestoreKernels restore;
-  for (Isa k : KERNELS) {
+  for (test::Tier k : KERNELS) {
     if (!use(k)) continue;
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
       const std::string filler = test::from_utf8("шумные жуки, щи и чаща; шумные жуки, щи и чаща", e);
@@ -315,7 +317,7 @@ TEST_P(RandomText, EveryKernelAgreesWithTheReference) {
   const Pools pools(e);
   std::mt19937 rng(40 + e);
   const std::size_t readsizes[] = {SIZE_MAX, 4095, 4096, 4097, 3071, 3072, 2048, 33, 1};
-  for (Isa k : KERNELS) {
+  for (test::Tier k : KERNELS) {
     if (!use(k)) continue;
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
       for (int round = 0; round < 24; ++round) {
@@ -332,7 +334,7 @@ TEST_P(RandomText, EveryKernelAgreesWithTheReference) {
 // chunk that a run of other bytes may fill; a two-letter key across each.
 TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
   const test::RestoreKernels restore;
-  for (Isa k : KERNELS) {
+  for (test::Tier k : KERNELS) {
     if (!use(k)) continue;
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
       const std::string word = test::from_utf8("жужжит", e), key = test::from_utf8("йо", e),
@@ -367,7 +369,7 @@ TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
 // and around a vector's width.
 TEST(EncodeKernels, EveryKernelWithToggleTextsOfEverySize) {
   const test::RestoreKernels restore;
-  for (Isa k : KERNELS) {
+  for (test::Tier k : KERNELS) {
     if (!use(k)) continue;
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
       const Pools pools(e);
@@ -407,7 +409,7 @@ TEST(EncodeKernels, EveryKernelWithToggleTextsOfEverySize) {
 // vector, Latin text longer than a vector, or a last Latin letter.
 TEST(EncodeKernels, RunsOfOtherBytesAcrossAVectorEdge) {
   const test::RestoreKernels restore;
-  for (Isa k : KERNELS) {
+  for (test::Tier k : KERNELS) {
     if (!use(k)) continue;
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
       const Pools pools(e);

@@ -6,14 +6,14 @@
 #include <random>
 #include <vector>
 
-#include "conv/decode_kernel.hpp"
-#include "conv/pairs.hpp"
+#include "tables/decode_tables.hpp"
+#include "tables/pairs.hpp"
 #include "reference/chunk.hpp"
 #include "tables/codetab.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
-#include "util/kernels.hpp"
+#include "util/tiers.hpp"
 #include "util/rig.hpp"
 
 namespace murtav {
@@ -82,8 +82,8 @@ TEST(FastPaths, PairTablesAgreeWithTheListWalk) {
   const std::string key_letters = "AaBbCcEeHhJjKkOoQqSsTtUuWwXxYyZz0 ,\x80";
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
-      const std::uint16_t* G = decode_pairs(v, e);
-      const EncodePairs& E = encode_pairs(v, e);
+      const std::uint16_t* G = decode_pairs(v, Encoding(e));
+      const EncodePairs& E = encode_pairs(v, Encoding(e));
       r.cv.ch.curtab = codetab[e];
       // Letter numbers for the list walk, and the same letters as bytes of the page.
       auto bytes_of = [&](const std::string& nums) {
@@ -124,7 +124,7 @@ TEST(FastPaths, EncodePairsHoldEveryPairOfBytes) {
   Rewriter r;
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
-      const EncodePairs& E = encode_pairs(v, e);
+      const EncodePairs& E = encode_pairs(v, Encoding(e));
       const ByteMap& letters = *letter_maps[e];
       r.cv.ch.curtab = codetab[e];
       r.cv.ch.currules = encrules[v];
@@ -164,8 +164,8 @@ TEST(FastPaths, EncodePairsHoldEveryPairOfBytes) {
 TEST(FastPaths, KernelTablesAgreeWithThePairTable) {
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
     for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
-      const DecodeTables t = make_decode_tables(v, e);
-      const std::uint16_t* G = decode_pairs(v, e);
+      const DecodeTables t = make_decode_tables(v, Encoding(e));
+      const std::uint16_t* G = decode_pairs(v, Encoding(e));
       for (unsigned b0 = 0; b0 < 256; ++b0)
         for (unsigned b1 = 0; b1 < 256; ++b1)
           ASSERT_EQ(decode_pair(t, b0, b1), G[b0 | b1 << 8]) << "v" << v << " page " << e << ": " << b0 << " " << b1;
@@ -314,8 +314,8 @@ TEST_P(LetterToggles, AtEveryEdge) {
 }  // namespace
 }  // namespace murtav
 
-#include "conv/kernels.hpp"
-#include "conv/watch.hpp"
+#include "simd/kernels.hpp"
+#include "pipeline/watch.hpp"
 
 namespace murtav {
 namespace {
@@ -339,14 +339,14 @@ Watched watched_plainly(const std::string& in, std::uint8_t t) {
 TEST(FastPaths, ToggleWatchKernelsCountExactly) {
   std::mt19937 rng(12);
   const test::RestoreKernels restore;
-  for (Isa k : test::KERNELS) {
+  for (test::Tier k : test::KERNELS) {
     if (!test::use(k)) continue;
     for (int round = 0; round < 2000; ++round) {
       std::string in(round < 100 ? round : rng() % 5000, '\0');
       const char pool[] = "^{}|~@#`ab\x80\xFF";
       for (char& c : in) c = rng() % 50 ? static_cast<char>(rng() % 256 & 0x7B) : pool[rng() % (sizeof pool - 1)];
       const auto t = static_cast<std::uint8_t>(round % 7 == 0 ? 0xFF : "`#ha{"[round % 5]);
-      ToggleWatch w(t);
+      ToggleWatch w(t, test::current_kernels());
       w.scan(reinterpret_cast<const std::uint8_t*>(in.data()), in.size());
       const Watched want = watched_plainly(in, t);
       ASSERT_EQ(w.count(), want.count) << round;
@@ -355,7 +355,7 @@ TEST(FastPaths, ToggleWatchKernelsCountExactly) {
     // Nothing but toggles, more of them than a byte counts, in every lane of a vector.
     for (std::size_t n : {8159u, 8160u, 8161u, 8193u, 16320u, 70001u}) {
       const std::string in(n, '`');
-      ToggleWatch w('`');
+      ToggleWatch w('`', test::current_kernels());
       w.scan(reinterpret_cast<const std::uint8_t*>(in.data()), n);
       ASSERT_EQ(w.count(), n) << test::name(k);
     }
@@ -371,11 +371,11 @@ TEST(FastPaths, ToggleWatchSievesSparseTextExactly) {
   std::mt19937 rng(77);
   const test::RestoreKernels restore;
   const std::uint8_t toggles[] = {'`', '^', '#', '.', '>', 'N', 0x00, 0xAB};
-  for (Isa k : test::KERNELS) {
+  for (test::Tier k : test::KERNELS) {
     if (!test::use(k)) continue;
     for (int round = 0; round < 120; ++round) {
       const std::uint8_t t = toggles[round % std::size(toggles)];
-      ToggleWatch w(t);
+      ToggleWatch w(t, test::current_kernels());
       for (int input = 0; input < 2; ++input) {
         std::string in(1000 + rng() % 300000, '\0');
         for (char& c : in) c = static_cast<char>(rng() % 8 ? 0xC0 + rng() % 64 : " ,.\n"[rng() % 4]);
@@ -417,14 +417,14 @@ TEST(FastPaths, ToggleWatchCountsEveryToggleByte) {
   const test::RestoreKernels restore;
   const std::string candidates = toggle_candidates;
   constexpr std::size_t S = ToggleWatch::SIEVE;
-  for (Isa k : test::KERNELS) {
+  for (test::Tier k : test::KERNELS) {
     if (!test::use(k)) continue;
     for (int t = 0; t < 256; ++t) {
       const char tc = static_cast<char>(t);
       std::string pool;
       for (int b = 0; b < 256; ++b)
         if (b != t && candidates.find(static_cast<char>(b)) == std::string::npos) pool += static_cast<char>(b);
-      ToggleWatch w(static_cast<std::uint8_t>(t));
+      ToggleWatch w(static_cast<std::uint8_t>(t), test::current_kernels());
       // An input for each candidate, once or twice among rare toggles, with
       // the candidates before it only at the very end, so that it alone tells
       // which is free, while all are looked for; one with every candidate at
@@ -467,7 +467,7 @@ TEST(FastPaths, ToggleWatchCountsEveryToggleByte) {
 TEST(FastPaths, EveryRecodeKernelAgreesWithTheReference) {
   std::mt19937 rng(8);
   const test::RestoreKernels restore;
-  for (Isa k : test::KERNELS) {
+  for (test::Tier k : test::KERNELS) {
     if (!test::use(k)) continue;
     for (int round = 0; round < 400; ++round) {
       const int a = ENC_WIN + round % 5, b = ENC_WIN + (round / 5) % 5;
@@ -503,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(FastPaths, DecodeKernels, ::testing::Range(VERSION_MIN,
 TEST_P(DecodeKernels, EveryPairAtEveryPlaceOfTheWindow) {
   const int v = GetParam();
   const test::RestoreKernels restore;
-  for (Isa k : test::KERNELS) {
+  for (test::Tier k : test::KERNELS) {
     if (!test::use(k)) continue;
     for (const std::string toggle : {"`", "h", "o"})
       for (int e = ENC_WIN; e <= ENC_MAC; ++e)
@@ -535,7 +535,7 @@ TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
                                16384, 16385, 65535, 65536, 65537, 131071, 131072, 131073};
   const std::size_t reads[] = {SIZE_MAX, 17, 33, 4096, 4097, 16384};
   const test::RestoreKernels restore;
-  for (Isa k : test::KERNELS) {
+  for (test::Tier k : test::KERNELS) {
     if (!test::use(k)) continue;
     for (int round = 0; round < 400; ++round) {
       const std::string& toggle = toggles[round % 8];

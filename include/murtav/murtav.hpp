@@ -56,6 +56,10 @@ struct ReadBack {
   bool ok() const { return stray_toggles == 0 && !long_toggle; }
 };
 
+namespace detail {
+struct ConverterAccess;
+}
+
 class Converter {
  public:
   // Throws std::invalid_argument for a value that is not one of the
@@ -96,7 +100,9 @@ class Converter {
   const ReadBack& read_back() const;
 
  private:
+  friend struct detail::ConverterAccess;
   struct State;
+  explicit Converter(std::unique_ptr<State> state);
   State& state() const;
   std::unique_ptr<State> state_;
 };

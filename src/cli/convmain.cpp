@@ -9,15 +9,24 @@
 #include "cli/args.hpp"
 #include "cli/heap.hpp"
 #include "cli/usage.hpp"
-#include "conv/settings.hpp"
-#include "conv/watch.hpp"
 #include "murtav/murtav.hpp"
+#include "pipeline/job.hpp"
+#include "pipeline/watch.hpp"
 
 namespace murtav {
 
 namespace {
 
 constexpr const char* DEFAULT_TOGGLE = "`";
+
+// What the arguments ask for, as the names give it.
+struct Settings {
+  int encinp = -1;
+  int encout = -1;
+  int verinp = 15;
+  int verout = 15;
+  std::string toggle;
+};
 
 const char* judge(int argc, const Settings& s) {
   if (argc < 3) return "Error: Insufficient number of arguments\n";
@@ -69,7 +78,7 @@ std::string reason(const char* what, int err) {
 
 int convmain(int argc, const char* const* argv, Input& in, Output& out) {
   // Messages of the front end; the converter writes to out itself.
-  OutStream fout(out);
+  Output& fout = out;
   const OutOfMemoryExit oom(fout);
   Settings s;
   int status = 0;
@@ -91,7 +100,7 @@ int convmain(int argc, const char* const* argv, Input& in, Output& out) {
   if (argc <= 1) {
     usage(fout, toggle);
   } else if (const char* msg = judge(argc, s)) {
-    fout.write(msg);
+    fout.write(msg, std::strlen(msg));
     status = 1;
   } else {
     Options o;
@@ -100,7 +109,10 @@ int convmain(int argc, const char* const* argv, Input& in, Output& out) {
     Converter conv(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout), std::move(o));
     // On the heap, where the offset keeps the recoder's loads clear of its
     // stores (see STREAM_ALIGN); the stack would place it anew in every run.
-    const std::size_t block = read_block(s.encinp, s.encout);
+    Job job;
+    job.from = static_cast<Encoding>(s.encinp);
+    job.to = static_cast<Encoding>(s.encout);
+    const std::size_t block = read_block(job);
     void* const area = getmem(block + 2 * STREAM_ALIGN, fout);
     std::uint8_t* const buf = static_cast<std::uint8_t*>(area) + STREAM_INPUT_OFFSET +
                               (STREAM_ALIGN - reinterpret_cast<std::uintptr_t>(area) % STREAM_ALIGN);
@@ -122,7 +134,6 @@ int convmain(int argc, const char* const* argv, Input& in, Output& out) {
   freemem(toggle);
 
   // What was read is converted and written before a failure is reported.
-  fout.flush();
   if (!warnings.empty()) write_stderr(warnings);
   if (read_error) {
     write_stderr(reason("standard input", read_error));

@@ -9,12 +9,12 @@
 namespace murtav {
 
 namespace {
-OutStream* oom_stream = nullptr;
+Output* oom_stream = nullptr;
 
 void on_out_of_memory() { chknullp(nullptr, *oom_stream); }
 }  // namespace
 
-void* getmem(std::size_t n, OutStream& fout) {
+void* getmem(std::size_t n, Output& fout) {
   // operator new rather than malloc: one allocator for the whole run, which the
   // tests can make fail at any point.
   void* p = ::operator new(n, std::nothrow);
@@ -23,7 +23,7 @@ void* getmem(std::size_t n, OutStream& fout) {
   return p;
 }
 
-char* dupstr(const char* s, OutStream& fout) {
+char* dupstr(const char* s, Output& fout) {
   const std::size_t n = std::strlen(s);
   char* p = static_cast<char*>(getmem(n + 1, fout));
   std::memcpy(p, s, n + 1);
@@ -32,18 +32,17 @@ char* dupstr(const char* s, OutStream& fout) {
 
 void freemem(void* p) { ::operator delete(p); }
 
-void chknullp(const void* p, OutStream& fout) {
+void chknullp(const void* p, Output& fout) {
   if (p) return;
   // Nothing here may allocate: the heap is what ran out.
   static constexpr const char* msg = "Error: chknullp: NULL pointer\n";
-  fout.write(msg);
-  fout.flush();
+  fout.write(msg, std::strlen(msg));
   write_stderr(msg);
   // A run that could not get its memory did not convert its input: that is a failure.
   std::exit(1);
 }
 
-OutOfMemoryExit::OutOfMemoryExit(OutStream& fout)
+OutOfMemoryExit::OutOfMemoryExit(Output& fout)
     : previous_stream_(oom_stream), previous_handler_(std::set_new_handler(on_out_of_memory)) {
   oom_stream = &fout;
 }

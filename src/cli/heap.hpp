@@ -3,29 +3,29 @@
 // these or in any allocation of the converter, ends it through chknullp.
 #include <cstddef>
 
-#include "conv/stream.hpp"
+#include "cli/streams.hpp"
 
 namespace murtav {
 
 // A fresh block of n bytes; never null (chknullp ends the process instead).
-void* getmem(std::size_t n, OutStream& fout);
+void* getmem(std::size_t n, Output& fout);
 void freemem(void* p);
 // A heap copy of s, from getmem.
-char* dupstr(const char* s, OutStream& fout);
+char* dupstr(const char* s, Output& fout);
 // For null: the message on fout and on standard error, then exit status 1.
-void chknullp(const void* p, OutStream& fout);
+void chknullp(const void* p, Output& fout);
 
 // While it lives, a failed operator new ends the run as chknullp does, with the
 // message after what fout holds, instead of throwing std::bad_alloc.
 class OutOfMemoryExit {
  public:
-  explicit OutOfMemoryExit(OutStream& fout);
+  explicit OutOfMemoryExit(Output& fout);
   ~OutOfMemoryExit();
   OutOfMemoryExit(const OutOfMemoryExit&) = delete;
   OutOfMemoryExit& operator=(const OutOfMemoryExit&) = delete;
 
  private:
-  OutStream* previous_stream_;
+  Output* previous_stream_;
   void (*previous_handler_)();
 };
 

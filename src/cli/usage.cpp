@@ -1,8 +1,11 @@
 #include "cli/usage.hpp"
 
+#include "cli/printer.hpp"
+
 namespace murtav {
 
-void usage(OutStream& fout, const char* toggle) {
+void usage(Output& out, const char* toggle) {
+  Printer fout(out);
   fout.print("%s\n", RIGHTS);
   fout.print("%s\n", MAKER);
   fout.print("%s -- %s\n", PROGNAME, TITLE);

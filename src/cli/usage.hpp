@@ -1,6 +1,6 @@
 #pragma once
 #include "cli/version.hpp"
-#include "conv/stream.hpp"
+#include "cli/streams.hpp"
 
 namespace murtav {
 
@@ -11,6 +11,6 @@ inline constexpr const char* MAKER = "Made by the murtav project, http://murtav.
 inline constexpr const char* VERSION = MURTAV_VERSION;
 inline constexpr const char* DATE = "1999/07/15";
 
-void usage(OutStream& fout, const char* toggle);
+void usage(Output& out, const char* toggle);
 
 }  // namespace murtav

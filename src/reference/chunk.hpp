@@ -2,17 +2,33 @@
 // The chunk that the two reference transliteration engines collect input in and
 // have rewritten by a rule list, and the operations on it.
 #include <cstdint>
+#include <string>
 
-#include "conv/engine.hpp"
-#include "conv/settings.hpp"
 #include "reference/streams.hpp"
+#include "tables/codetab.hpp"
 #include "tables/rules.hpp"
 
 namespace murtav::reference {
 
+// Encoding numbers, which index the tables.
+enum : int { ENC_TRA = 0, ENC_WIN, ENC_DOS, ENC_KOI, ENC_ISO, ENC_MAC, ENC_UNI, NENCODINGS };
+static_assert(ENC_WIN == row(Encoding::win) && ENC_MAC == row(Encoding::mac) && ENC_UNI == UNICODE_ROW);
+
+// The settings of one conversion: encoding numbers, scheme versions and the
+// LanguageToggle text, whose first byte (NUL for the empty text) is the toggle character.
+struct Settings {
+  int encinp = -1;
+  int encout = -1;
+  int verinp = 15;
+  int verout = 15;
+  std::string toggle = "`";
+
+  unsigned char togglech() const { return toggle.empty() ? 0 : static_cast<unsigned char>(toggle[0]); }
+};
+
 enum BufKind : int { BUF_COPY = 0, BUF_DECODE = 1, BUF_ENCODE = 2 };
 
-inline constexpr std::uint32_t LBUFI_MAX = CHUNK;
+inline constexpr std::uint32_t LBUFI_MAX = 4096;
 // An encoding rule writes at most two bytes per letter, so a full chunk never outgrows this.
 inline constexpr std::uint32_t LBUFO_MAX = 2 * LBUFI_MAX;
 

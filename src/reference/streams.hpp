@@ -1,15 +1,20 @@
 #pragma once
 // The byte streams of the reference engines: input a byte at a time from a
-// source, output through the same buffer the product writes into.
+// source, output a byte at a time, and formatted messages between the bytes.
 #include <algorithm>
+#include <cstdarg>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
-#include "conv/stream.hpp"
+#include "murtav/murtav.hpp"
 
 namespace murtav::reference {
+
+// Bytes read from the source at once.
+inline constexpr std::size_t INPUT_BLOCK = 4096;
 
 class Source {
  public:
@@ -58,7 +63,35 @@ class InStream {
  private:
   Source& src_;
   std::size_t pos_ = 0, len_ = 0;
-  std::uint8_t buf_[STREAM_BLOCK];
+  std::uint8_t buf_[INPUT_BLOCK];
+};
+
+// fout: everything written, converted bytes and messages, in the order written,
+// handed to the writer at flush.
+class OutStream {
+ public:
+  explicit OutStream(Writer& w) : w_(w) {}
+  OutStream(const OutStream&) = delete;
+  OutStream& operator=(const OutStream&) = delete;
+  void outch(int c) { buf_ += static_cast<char>(c); }
+  void write(const std::uint8_t* p, std::size_t n) { buf_.append(reinterpret_cast<const char*>(p), n); }
+  void write(const char* s) { buf_ += s; }
+  [[gnu::format(printf, 2, 3)]] void print(const char* fmt, ...) {
+    char line[512];
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(line, sizeof line, fmt, ap);
+    va_end(ap);
+    if (n > 0) buf_.append(line, std::min(static_cast<std::size_t>(n), sizeof line - 1));
+  }
+  void flush() {
+    if (!buf_.empty()) w_.write(buf_.data(), buf_.size());
+    buf_.clear();
+  }
+
+ private:
+  Writer& w_;
+  std::string buf_;
 };
 
 struct Io {

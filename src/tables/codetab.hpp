@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "murtav/murtav.hpp"
 #include "tables/dos.hpp"
 #include "tables/iso.hpp"
 #include "tables/koi.hpp"
@@ -12,10 +13,13 @@
 
 namespace murtav {
 
-// Encoding numbers; they index encnames and codetab alike.
-enum : int { ENC_TRA = 0, ENC_WIN, ENC_DOS, ENC_KOI, ENC_ISO, ENC_MAC, ENC_UNI, NENCODINGS };
+// The tables' rows are the public encodings' values; the Unicode row, which
+// the command line names and refuses and no job reaches, comes after them.
+constexpr int row(Encoding e) { return static_cast<int>(e); }
+inline constexpr int UNICODE_ROW = row(Encoding::mac) + 1;
+inline constexpr int NROWS = UNICODE_ROW + 1;
 
-inline constexpr std::array<const std::uint8_t*, NENCODINGS> codetab = {
+inline constexpr std::array<const std::uint8_t*, NROWS> codetab = {
     nullptr, wintab.data(), dostab.data(), koitab.data(), isotab.data(), mactab.data(), unitab.data()};
 
 // Position 0..65 of the byte in the table, or -1. Only the low 8 bits of c count,
@@ -28,7 +32,7 @@ constexpr int findlett(int c, const std::uint8_t* tab) {
 }
 
 // The character of each byte 0x80..0xFF, indexed like codetab.
-inline constexpr std::array<const char32_t*, NENCODINGS> chartab = {
+inline constexpr std::array<const char32_t*, NROWS> chartab = {
     nullptr, winchars.data(), doschars.data(), koichars.data(), isochars.data(), macchars.data(), nullptr};
 
 using ByteMap = std::array<std::uint8_t, 256>;
@@ -124,8 +128,8 @@ constexpr bool chars_fit_letters(const char32_t* chars, const std::uint8_t* lett
 // One variable per pair keeps each compile-time evaluation small.
 template <int From, int To>
 inline constexpr ByteMap recode_map = make_recode_map(From, To);
-template <int Enc>
-inline constexpr ByteMap letter_map = make_letter_map(codetab[Enc]);
+template <Encoding Enc>
+inline constexpr ByteMap letter_map = make_letter_map(codetab[row(Enc)]);
 
 template <int Enc>
 struct PageChecks {
@@ -143,35 +147,34 @@ struct PairChecks {
   static constexpr bool ok = true;
 };
 
-template <int From, int... To>
-constexpr std::array<const ByteMap*, NENCODINGS> recode_row() {
-  static_assert(PageChecks<From>::ok && (PairChecks<From, To>::ok && ...));
-  return {nullptr, &recode_map<From, To>...};
+template <Encoding From, Encoding... To>
+constexpr std::array<const ByteMap*, NROWS> recode_row() {
+  static_assert(PageChecks<row(From)>::ok && (PairChecks<row(From), row(To)>::ok && ...));
+  return {nullptr, &recode_map<row(From), row(To)>...};
 }
 }  // namespace detail
 
-// recode_maps[from][to] for the code pages 1..5; row and column 0 ("tra") and 6 ("uni") are null.
-inline constexpr std::array<std::array<const ByteMap*, NENCODINGS>, NENCODINGS> recode_maps = {{
+namespace detail {
+using enum Encoding;
+// recode_maps[from][to] for the code pages; the rows and columns of "tra" and "uni" are null.
+inline constexpr std::array<std::array<const ByteMap*, NROWS>, NROWS> recode_maps = {{
     {},
-    detail::recode_row<ENC_WIN, ENC_WIN, ENC_DOS, ENC_KOI, ENC_ISO, ENC_MAC>(),
-    detail::recode_row<ENC_DOS, ENC_WIN, ENC_DOS, ENC_KOI, ENC_ISO, ENC_MAC>(),
-    detail::recode_row<ENC_KOI, ENC_WIN, ENC_DOS, ENC_KOI, ENC_ISO, ENC_MAC>(),
-    detail::recode_row<ENC_ISO, ENC_WIN, ENC_DOS, ENC_KOI, ENC_ISO, ENC_MAC>(),
-    detail::recode_row<ENC_MAC, ENC_WIN, ENC_DOS, ENC_KOI, ENC_ISO, ENC_MAC>(),
+    recode_row<win, win, dos, koi, iso, mac>(),
+    recode_row<dos, win, dos, koi, iso, mac>(),
+    recode_row<koi, win, dos, koi, iso, mac>(),
+    recode_row<iso, win, dos, koi, iso, mac>(),
+    recode_row<mac, win, dos, koi, iso, mac>(),
     {},
 }};
-
-inline constexpr std::array<const ByteMap*, NENCODINGS> letter_maps = {nullptr,
-                                                                       &detail::letter_map<ENC_WIN>,
-                                                                       &detail::letter_map<ENC_DOS>,
-                                                                       &detail::letter_map<ENC_KOI>,
-                                                                       &detail::letter_map<ENC_ISO>,
-                                                                       &detail::letter_map<ENC_MAC>,
-                                                                       nullptr};
+inline constexpr std::array<const ByteMap*, NROWS> letter_maps = {
+    nullptr, &letter_map<win>, &letter_map<dos>, &letter_map<koi>, &letter_map<iso>, &letter_map<mac>, nullptr};
+}  // namespace detail
+using detail::letter_maps;
+using detail::recode_maps;
 
 static_assert(findlett(0xB8, wintab.data()) == 6 && findlett(-72, wintab.data()) == 6);
-static_assert((*recode_maps[ENC_WIN][ENC_KOI])[0xA8] == 0xB3);
+static_assert((*recode_maps[row(Encoding::win)][row(Encoding::koi)])[0xA8] == 0xB3);
 // A box drawing character keeps its shape: KOI8-R's ─ is CP866's.
-static_assert((*recode_maps[ENC_KOI][ENC_DOS])[0x80] == 0xC4);
+static_assert((*recode_maps[row(Encoding::koi)][row(Encoding::dos)])[0x80] == 0xC4);
 
 }  // namespace murtav

@@ -9,7 +9,7 @@ src=$1 work=$2 cxx=$3 gen=$4
 rm -rf "$work"
 cmake -S "$src/tests/parent" -B "$work" -G "$gen" -DCMAKE_CXX_COMPILER="$cxx" -DMURTAV_SOURCE_DIR="$src" > /dev/null
 line() { grep '"command"' "$work/compile_commands.json" | grep -F "$1"; }
-own=$(line /src/conv/converter.cpp) parent=$(line /tests/parent/main.cpp)
+own=$(line /src/api/converter.cpp) parent=$(line /tests/parent/main.cpp)
 for flag in -Wall -Wextra -Wpedantic -Werror -fsanitize=address,undefined; do
   case " $own " in *" $flag "*) ;; *) echo "murtav's own compile line lacks $flag: $own"; exit 1 ;; esac
   case " $parent " in *" $flag "*) echo "$flag reached the parent: $parent"; exit 1 ;; esac

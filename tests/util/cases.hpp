@@ -7,11 +7,12 @@
 #include "tables/codetab.hpp"
 #include "util/convert.hpp"
 #include "util/process.hpp"
+#include "util/tiers.hpp"
 
 namespace murtav::test {
 
 // One conversion with its exact expected output: checked in-process, by the reference
-// and through the fast paths, with reads of one byte and of whole blocks, and
+// and on every tier the machine has, with reads of one byte and of whole blocks, and
 // as the program run as a process with the same arguments.
 struct Case {
   std::vector<std::string> args;  // InpEncoding OutEncoding [LanguageToggle]
@@ -26,13 +27,17 @@ inline void check_case(const Case& k) {
   SCOPED_TRACE(line + std::to_string(k.input.size()) + " bytes: " + hex(k.input.substr(0, 48)) + " ... " +
                hex(k.input.substr(k.input.size() > 48 ? k.input.size() - 48 : 0)));
   const Settings s = settings_of(k.args);
+  const RestoreKernels restore;
   for (bool ref : {false, true})
-    for (std::size_t readsize : {SIZE_MAX, std::size_t{1}, std::size_t{4095}}) {
-      if (readsize == 1 && k.input.size() > 30000) continue;
-      const std::string got = convert(s, k.input, ref, readsize);
-      ASSERT_EQ(hex(got.substr(0, 200)), hex(k.want.substr(0, 200)))
-          << (ref ? "reference" : "product") << ", reads of " << readsize;
-      ASSERT_EQ(got, k.want) << (ref ? "reference" : "product") << ", reads of " << readsize;
+    for (Tier tier : KERNELS) {
+      if ((ref && tier != Tier::scalar) || !use(tier)) continue;
+      const std::string who = ref ? "reference" : std::string("product, ") + name(tier);
+      for (std::size_t readsize : {SIZE_MAX, std::size_t{1}, std::size_t{4095}}) {
+        if (readsize == 1 && k.input.size() > 30000) continue;
+        const std::string got = convert(s, k.input, ref, readsize);
+        ASSERT_EQ(hex(got.substr(0, 200)), hex(k.want.substr(0, 200))) << who << ", reads of " << readsize;
+        ASSERT_EQ(got, k.want) << who << ", reads of " << readsize;
+      }
     }
   const test::Outcome r = run_murtav(k.args, k.input);
   EXPECT_EQ(r.status, 0);

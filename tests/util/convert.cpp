@@ -9,7 +9,9 @@
 #include <tuple>
 #include <vector>
 
+#include "api/tiered.hpp"
 #include "murtav/murtav.hpp"
+#include "pipeline/job.hpp"
 #include "reference/reference.hpp"
 
 namespace murtav::test {
@@ -35,22 +37,20 @@ std::string convert(const Settings& given, const std::string& input, bool ref, s
   }
   // The product, as the program runs it: one converter per settings, kept, since
   // a converter starts afresh after finish.
-  using Key = std::tuple<int, int, int, std::string>;
+  using Key = std::tuple<int, int, int, std::string, Tier>;
   static thread_local std::map<Key, std::unique_ptr<Converter>> converters;
   static thread_local const Key* last_key = nullptr;
   static thread_local Converter* last = nullptr;
   const int version = s.encinp == 0 ? s.verinp : s.verout;
   const auto same = [&](const Key& k) {
     return std::get<0>(k) == s.encinp && std::get<1>(k) == s.encout && std::get<2>(k) == version &&
-           std::get<3>(k) == s.toggle;
+           std::get<3>(k) == s.toggle && std::get<4>(k) == current_tier();
   };
   if (!last_key || !same(*last_key)) {
     // Fuzzers make a new toggle text at every turn: keep the cache small.
     if (converters.size() >= 64) converters.clear();
-    auto [at, fresh] = converters.try_emplace(Key{s.encinp, s.encout, version, s.toggle});
-    if (fresh)
-      at->second = std::make_unique<Converter>(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout),
-                                               Options{version, s.toggle});
+    auto [at, fresh] = converters.try_emplace(Key{s.encinp, s.encout, version, s.toggle, current_tier()});
+    if (fresh) at->second = std::make_unique<Converter>(converter(s));
     last_key = &at->first;
     last = at->second.get();
   }
@@ -58,7 +58,7 @@ std::string convert(const Settings& given, const std::string& input, bool ref, s
   std::string out;
   Appender appender(out);
   // The program reads no more at once.
-  const std::size_t piece = std::min(readsize, read_block(s.encinp, s.encout));
+  const std::size_t piece = std::min(readsize, read_size(s));
   // Every other piece as the program gives it, in a buffer the converter may
   // overwrite; the others as a library caller would.
   std::vector<unsigned char> scratch;
@@ -73,6 +73,19 @@ std::string convert(const Settings& given, const std::string& input, bool ref, s
   }
   c->finish(out);
   return out;
+}
+
+Converter converter(const Settings& s) {
+  const int version = s.encinp == 0 ? s.verinp : s.verout;
+  return detail::ConverterAccess::make(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout),
+                                       Options{version, s.toggle}, current_tier());
+}
+
+std::size_t read_size(const Settings& s) {
+  Job job;
+  job.from = static_cast<Encoding>(s.encinp);
+  job.to = static_cast<Encoding>(s.encout);
+  return read_block(job);
 }
 
 Settings settings(int encinp, int encout, int version, std::string toggle) {

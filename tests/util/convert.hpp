@@ -4,8 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "conv/settings.hpp"
 #include "murtav/murtav.hpp"
+#include "reference/chunk.hpp"
+#include "util/tiers.hpp"
+
+namespace murtav {
+// The encoding numbers and settings of the reference, which the tests describe their cases in.
+using reference::ENC_DOS;
+using reference::ENC_ISO;
+using reference::ENC_KOI;
+using reference::ENC_MAC;
+using reference::ENC_TRA;
+using reference::ENC_UNI;
+using reference::ENC_WIN;
+using reference::NENCODINGS;
+using reference::Settings;
+}  // namespace murtav
 
 namespace murtav::test {
 
@@ -16,14 +30,19 @@ struct Appender final : Writer {
   std::string& s;
 };
 
-// Converts input in-process for s: through the library's converter, as the
-// program does, or through the reference engines. Both read a toggle of blanks
+// Converts input in-process for s: through the library's converter on the
+// current tier, as the program does, or through the reference engines. Both read a toggle of blanks
 // as none, as the program does. readsize: the most a single read delivers, to
 // put block edges anywhere.
 std::string convert(const Settings& s, const std::string& input, bool reference = false,
                     std::size_t readsize = SIZE_MAX);
 
 Settings settings(int encinp, int encout, int version = 15, std::string toggle = "`");
+
+// A converter for s on the current tier.
+Converter converter(const Settings& s);
+// What the program reads at once for s.
+std::size_t read_size(const Settings& s);
 
 // The settings that the command line InpEncoding OutEncoding [LanguageToggle] asks for.
 Settings settings_of(const std::vector<std::string>& args);

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "conv/encode_kernel.hpp"
-#include "conv/engine.hpp"
-#include "conv/pairs.hpp"
+#include "engines/engines.hpp"
 #include "tables/codetab.hpp"
+#include "tables/lanes.hpp"
+#include "tables/pairs.hpp"
 
 namespace murtav {
 
@@ -21,11 +21,12 @@ namespace {
 // waits for the first byte of the next one.
 class Encoder final : public Engine {
  public:
-  Encoder(const Settings& s, OutStream& out, std::uint8_t* held)
-      : version_(s.verout),
-        encinp_(s.encinp),
-        letters_(*letter_maps[s.encinp]),
-        toggle_(reinterpret_cast<const std::uint8_t*>(s.toggle.data()), s.toggle.size()),
+  Encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k)
+      : version_(job.version),
+        from_(job.from),
+        kernels_(k),
+        letters_(*letter_maps[row(job.from)]),
+        toggle_(reinterpret_cast<const std::uint8_t*>(job.toggle.data()), job.toggle.size()),
         out_(out),
         held_(held) {
     short_toggle_ = toggle_.size() <= sizeof padded_toggle_;
@@ -37,11 +38,14 @@ class Encoder final : public Engine {
     if (n == 0) return;
     // Made on the first input, so that a run over nothing pays nothing for it.
     if (!pairs_) {
-      pairs_ = &encode_pairs(version_, encinp_);
-      lanes_ = &encode_lanes(version_, encinp_);
+      pairs_ = &encode_pairs(version_, from_);
+      lanes_ = &encode_lanes(version_, from_);
+      if (kernels_.encode_run) {
+        run_ = kernels_.encode_run(*lanes_);
+        // Without the run kernel the Latin text is searched by the scalar loop too.
+        if (run_) copy_ = kernels_.latin_copy;
+      }
     }
-    // Asked at every block, so that a test can lower the instruction set between inputs.
-    kernels_ = encode_kernels(*lanes_);
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (waiting_ >= 0) {
@@ -89,7 +93,7 @@ class Encoder final : public Engine {
   const std::uint8_t* copy_latin(const std::uint8_t* q, const std::uint8_t* end) {
     const std::uint8_t* const stop = q + std::min<std::size_t>(static_cast<std::size_t>(end - q), SLICE);
     std::uint8_t* const o = out_.reserve(SLICE + sizeof padded_toggle_);
-    const std::uint8_t* r = kernels_.copy ? kernels_.copy(*lanes_, q, stop, o) : q;
+    const std::uint8_t* r = copy_ ? copy_(*lanes_, q, stop, o) : q;
     for (; r < stop && letters_[*r] == 0; ++r) o[r - q] = *r;
     const auto n = static_cast<std::size_t>(r - q);
     const bool opens = r < stop;
@@ -146,11 +150,11 @@ class Encoder final : public Engine {
   // that close before short runs of other bytes, and the Latin text between
   // them: groff source has a stretch every 80 bytes.
   Stop encode(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) {
-    if (const SimpleRun run = kernels_.run) {
+    if (const simd::EncodeRun run = run_) {
       const std::ptrdiff_t width = static_cast<std::ptrdiff_t>(kernels_.width);
       const int toggle = through_ ? toggle_[0] : -1;
       while (last - q >= width) {
-        const LaneStop r = run(*lanes_, q, last, o, toggle);
+        const simd::LaneStop r = run(*lanes_, q, last, o, toggle);
         q = r.in;
         o = r.out;
         stretches_ += r.opened;
@@ -274,16 +278,19 @@ class Encoder final : public Engine {
     out_.write(v, static_cast<std::size_t>(store(v, e) - v));
   }
 
-  const int version_, encinp_;
+  const int version_;
+  const Encoding from_;
+  const simd::Kernels& kernels_;
   const EncodePairs* pairs_ = nullptr;
   const EncodeLanes* lanes_ = nullptr;
-  EncodeKernels kernels_;
+  simd::EncodeRun run_ = nullptr;     // null: the scalar loops alone
+  simd::LatinCopy copy_ = nullptr;
   const ByteMap& letters_;
   const std::basic_string_view<std::uint8_t> toggle_;
   bool short_toggle_ = false;  // it fits padded_toggle_
   bool through_ = false;       // encode() goes on through Latin text
   std::uint8_t padded_toggle_[16] = {};
-  OutStream& out_;
+  OutputBuffer& out_;
   std::uint8_t* const held_;  // CHUNK bytes: other bytes of the open stretch between slices
   std::size_t nheld_ = 0;
   std::uint64_t stretches_ = 0;
@@ -294,8 +301,8 @@ class Encoder final : public Engine {
 
 }  // namespace
 
-std::unique_ptr<Engine> make_encoder(const Settings& s, OutStream& out, std::uint8_t* held) {
-  return std::make_unique<Encoder>(s, out, held);
+std::unique_ptr<Engine> make_encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k) {
+  return std::make_unique<Encoder>(job, out, held, k);
 }
 
 }  // namespace murtav

@@ -4,12 +4,14 @@
 // the lookup tables of the rule lists on first use and kept for the process.
 #include <cstdint>
 
+#include "murtav/murtav.hpp"
+
 namespace murtav {
 
 // Decoding: the byte written (the first byte itself where no rule matches) and
 // DEC_TWO when the key took both bytes.
 inline constexpr std::uint16_t DEC_TWO = 0x100;
-const std::uint16_t* decode_pairs(int version, int encout);
+const std::uint16_t* decode_pairs(int version, Encoding to);
 
 // Encoding: up to three value bytes in the low 24 bits (an other byte stands for
 // itself), their count in bits 24-25, ENC_TWO when the key took both letters,
@@ -28,6 +30,6 @@ struct EncodePairs {
   std::uint32_t at(unsigned b0, unsigned b1) const { return rows[row[b1] + b0]; }
   std::uint32_t operator()(const std::uint8_t* p) const { return at(p[0], p[1]); }
 };
-const EncodePairs& encode_pairs(int version, int encinp);
+const EncodePairs& encode_pairs(int version, Encoding from);
 
 }  // namespace murtav

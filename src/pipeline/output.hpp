@@ -1,12 +1,10 @@
 #pragma once
-// The buffer an engine writes into. Messages of the front end and of the
-// reference engines go into the same kind of buffer as converted bytes, so
-// they land exactly where they were produced.
+// The buffer an engine writes into, which hands what it holds to the caller's
+// Writer when it is full and at the end of each call.
 #include <cstddef>
 #include <cstdint>
 
 #include "murtav/murtav.hpp"
-#include "tables/codetab.hpp"
 
 namespace murtav {
 
@@ -18,11 +16,6 @@ inline constexpr std::size_t STREAM_BLOCK = 128 * 1024;
 // transliterations, which write into a second buffer, were no faster so.
 inline constexpr std::size_t RECODE_BLOCK = 2 * STREAM_BLOCK;
 
-// What the program reads at once for a job between these encodings.
-constexpr std::size_t read_block(int encinp, int encout) {
-  return encinp != ENC_TRA && encout != ENC_TRA ? RECODE_BLOCK : STREAM_BLOCK;
-}
-
 // The buffer starts a page. A loop that stores there while it loads at the
 // same place modulo 4 KiB runs at less than half speed, since the processor
 // takes each load for a reload of a store just made; callers keep their input
@@ -30,19 +23,17 @@ constexpr std::size_t read_block(int encinp, int encout) {
 inline constexpr std::size_t STREAM_ALIGN = 4096;
 inline constexpr std::size_t STREAM_INPUT_OFFSET = STREAM_ALIGN / 2;
 
-class OutStream {
+class OutputBuffer {
  public:
-  explicit OutStream(Writer& writer) : writer_(writer) {}
-  OutStream(const OutStream&) = delete;
-  OutStream& operator=(const OutStream&) = delete;
+  explicit OutputBuffer(Writer& writer) : writer_(writer) {}
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
 
   void outch(int c) {
     if (len_ == STREAM_BLOCK) drain();
     buf_[len_++] = static_cast<std::uint8_t>(c);
   }
   void write(const std::uint8_t* p, std::size_t n);
-  void write(const char* s);
-  [[gnu::format(printf, 2, 3)]] void print(const char* fmt, ...);
   // Room for at least n bytes (n <= STREAM_BLOCK) at the returned pointer; commit() what was used.
   std::uint8_t* reserve(std::size_t n) {
     if (STREAM_BLOCK - len_ < n) drain();

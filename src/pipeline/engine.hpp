@@ -6,10 +6,8 @@
 // or the end.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "conv/settings.hpp"
-#include "conv/stream.hpp"
+#include "pipeline/output.hpp"
 
 namespace murtav {
 
@@ -27,13 +25,5 @@ class Engine {
   // Toggle texts written since the last call.
   virtual std::uint64_t take_toggles_written() { return 0; }
 };
-
-// The engine for s (encodings 0..5, checked by the caller), writing to out.
-// The encoder holds up to CHUNK bytes in `held`, which must outlive it.
-std::unique_ptr<Engine> make_engine(const Settings& s, OutStream& out, std::uint8_t* held);
-
-std::unique_ptr<Engine> make_recoder(const Settings& s, OutStream& out);
-std::unique_ptr<Engine> make_decoder(const Settings& s, OutStream& out);
-std::unique_ptr<Engine> make_encoder(const Settings& s, OutStream& out, std::uint8_t* held);
 
 }  // namespace murtav

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "simd/kernels.hpp"
+
 namespace murtav {
 
 // Toggle characters to suggest, in order of preference: punctuation that no
@@ -15,7 +17,7 @@ static_assert(NCANDIDATES <= 8, "one bit per candidate in a byte");
 
 class ToggleWatch {
  public:
-  explicit ToggleWatch(std::uint8_t toggle);
+  ToggleWatch(std::uint8_t toggle, const simd::Kernels& k);
   void scan(const std::uint8_t* p, std::size_t n);
   // Occurrences of the toggle character in all bytes scanned.
   std::uint64_t count() const { return count_; }
@@ -31,6 +33,8 @@ class ToggleWatch {
   void exact(const std::uint8_t* p, std::size_t n);
   void fill_tables();
 
+  simd::WatchCount count_kernel_;
+  simd::WatchSieve sieve_kernel_;  // null: every byte is counted
   std::uint8_t toggle_;
   std::uint64_t count_ = 0;
   unsigned seen_ = 0;  // bit i: toggle_candidates[i] occurred

@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "conv/decode_kernel.hpp"
-#include "conv/engine.hpp"
-#include "conv/kernels.hpp"
-#include "conv/pairs.hpp"
+#include "engines/engines.hpp"
 #include "tables/codetab.hpp"
+#include "tables/decode_tables.hpp"
+#include "tables/pairs.hpp"
 
 namespace murtav {
 
@@ -19,21 +18,19 @@ namespace {
 // of the next one.
 class Decoder final : public Engine {
  public:
-  Decoder(const Settings& s, OutStream& out)
-      : version_(s.verinp), encout_(s.encout), toggle_(s.togglech()), out_(out) {}
+  Decoder(const Job& job, OutputBuffer& out, const simd::Kernels& k)
+      : version_(job.version), to_(job.to), kernel_(k.decode), toggle_(job.toggle_char()), out_(out) {}
 
   void block(const std::uint8_t* p, std::size_t n) override {
     if (n == 0) return;
     // Made on the first input, so that a run over nothing pays nothing for them.
-    // The pair table (its 128 KiB take a while to fill) only for the scalar
-    // kernel; beside a vector one, the scalar code reads the kernels' tables.
-    const Isa k = isa();
+    // The pair table (its 128 KiB take a while to fill) only without a
+    // kernel; beside one, the scalar code reads the kernel's tables.
     if (!made_) {
-      tables_ = make_decode_tables(version_, encout_);
+      tables_ = make_decode_tables(version_, to_);
+      if (!kernel_) pairs_ = decode_pairs(version_, to_);
       made_ = true;
     }
-    scalar_ = k == Isa::scalar;
-    if (scalar_ && !pairs_) pairs_ = decode_pairs(version_, encout_);
     const std::uint8_t* q = p;
     const std::uint8_t* const end = p + n;
     if (waiting_ >= 0) {
@@ -44,8 +41,8 @@ class Decoder final : public Engine {
       waiting_ = -1;
     }
     while (q < end) {
-      if (!scalar_ && end - q > 16) {
-        const std::uint8_t* const r = vector_run(k, q, end);
+      if (kernel_ && end - q > 16) {
+        const std::uint8_t* const r = vector_run(q, end);
         if (r != q) {
           q = r;
           continue;
@@ -53,7 +50,7 @@ class Decoder final : public Engine {
       }
       if (!in_stretch_)
         q = copy_latin(q, end);
-      else if (scalar_)
+      else if (!kernel_)
         q = stretch_slice(q, end, ByPairTable{pairs_});
       else
         q = stretch_slice(q, end, BySmallTables{&tables_});
@@ -73,12 +70,12 @@ class Decoder final : public Engine {
 
   // Up to RUN bytes through a vector kernel, Latin text and stretches alike;
   // the last few bytes of a block are left to the code below.
-  const std::uint8_t* vector_run(Isa k, const std::uint8_t* q, const std::uint8_t* end) {
+  const std::uint8_t* vector_run(const std::uint8_t* q, const std::uint8_t* end) {
     const std::size_t run = std::min(static_cast<std::size_t>(end - q), RUN);
-    std::uint8_t* o = out_.reserve(run + DECODE_SLACK);
+    std::uint8_t* o = out_.reserve(run + simd::DECODE_SLACK);
     std::uint8_t* const o0 = o;
-    DecodeState state{in_stretch_, taken_by_key_};
-    q = decode_kernel(k, tables_, toggle_, q, q + run, end, o, state);
+    simd::DecodeState state{in_stretch_, taken_by_key_};
+    q = kernel_(tables_, toggle_, q, q + run, end, o, state);
     out_.commit(static_cast<std::size_t>(o - o0));
     in_stretch_ = state.in_stretch;
     taken_by_key_ = state.taken != 0;
@@ -105,7 +102,7 @@ class Decoder final : public Engine {
     unsigned operator()(unsigned b0, unsigned b1) const { return decode_pair(*tables, b0, b1); }
   };
   unsigned pair(unsigned b0, unsigned b1) const {
-    return scalar_ ? ByPairTable{pairs_}(b0, b1) : BySmallTables{&tables_}(b0, b1);
+    return kernel_ ? BySmallTables{&tables_}(b0, b1) : ByPairTable{pairs_}(b0, b1);
   }
 
   // Up to SLICE bytes of a stretch, ending at a toggle character, which closes it.
@@ -150,13 +147,14 @@ class Decoder final : public Engine {
     return q + 1;
   }
 
-  const int version_, encout_;
+  const int version_;
+  const Encoding to_;
+  const simd::Decode kernel_;  // null: the scalar code alone
   const std::uint16_t* pairs_ = nullptr;
   DecodeTables tables_{};
   bool made_ = false;
-  bool scalar_ = false;  // the kernel of the last block
   const std::uint8_t toggle_;
-  OutStream& out_;
+  OutputBuffer& out_;
   bool in_stretch_ = false;
   bool taken_by_key_ = false;  // the next byte was taken by a two-byte key
   int waiting_ = -1;           // a letter that waits for the byte after it
@@ -164,6 +162,8 @@ class Decoder final : public Engine {
 
 }  // namespace
 
-std::unique_ptr<Engine> make_decoder(const Settings& s, OutStream& out) { return std::make_unique<Decoder>(s, out); }
+std::unique_ptr<Engine> make_decoder(const Job& job, OutputBuffer& out, const simd::Kernels& k) {
+  return std::make_unique<Decoder>(job, out, k);
+}
 
 }  // namespace murtav

@@ -1,15 +1,23 @@
 #pragma once
-// The encoder's vector paths. Inside a stretch most bytes write one or two bytes
-// whatever follows them; a run of those is rewritten a vector at a time, as a
-// widening of each byte to its one or two. In Latin text the next letter of
-// the page is searched for, and the text before it copied, a vector at a time.
+// The encoder's pair table as its vector kernels read it. Inside a stretch most
+// bytes write one or two bytes whatever follows them; a run of those is
+// rewritten a vector at a time, as a widening of each byte to its one or two.
+// In Latin text the next letter of the page is searched for, and the text
+// before it copied, a vector at a time.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "conv/pairs.hpp"
+#include "murtav/murtav.hpp"
+#include "tables/pairs.hpp"
 
 namespace murtav {
+
+// Constants of the kernels that the lanes hold too (see EncodeLanes::low7): the
+// bits of a second byte without its mark, and the first value past 'z' once
+// (b | 0x20) - 'a' is moved to the bottom of the signed range.
+inline constexpr char LOW7 = 0x7F;
+inline constexpr char BEYOND_Z = -128 + 26;
 
 // Derived from the pair table of one version and code page.
 struct EncodeLanes {
@@ -64,43 +72,6 @@ struct EncodeLanes {
 };
 
 // Made on first use, from encode_pairs, and kept for the process.
-const EncodeLanes& encode_lanes(int version, int encinp);
-
-struct LaneStop {
-  const std::uint8_t* in;
-  std::uint8_t* out;
-  // Where it stops early: the other bytes (neither letters nor ASCII letters)
-  // just before in, when the vector shows where they begin; else -1.
-  int others = -1;
-  bool latin = false;   // it stops in Latin text, the stretch closed before
-  unsigned opened = 0;  // stretches it opened
-};
-
-// Rewrites the bytes from q on while whole vectors fit before last, up to the
-// first ASCII letter or a byte that the scalar loop has to take. Reads up to
-// *last; stores stay below o + 2 * (last - q).
-//
-// With a toggle character (toggle >= 0) it goes on where the stretch closes
-// before a Latin letter and at most 16 other bytes: it puts the toggle in
-// front of them, copies the Latin text up to the next letter of the page,
-// puts the toggle there and goes on with the next stretch; or stops in the
-// Latin text, less than a vector before last. Stores then stay below
-// o + 3 * (last - q) + 16.
-using SimpleRun = LaneStop (*)(const EncodeLanes&, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o,
-                               int toggle);
-// The first letter of the page in [p, end), or a place less than a vector
-// before end with none before it; the bytes before it are copied to o. Stores
-// stay below o + (end - p).
-using LatinCopy = const std::uint8_t* (*)(const EncodeLanes&, const std::uint8_t* p, const std::uint8_t* end,
-                                          std::uint8_t* o);
-
-struct EncodeKernels {
-  SimpleRun run = nullptr;
-  LatinCopy copy = nullptr;
-  std::size_t width = 0;  // bytes of a vector
-};
-
-// The kernels for t and what isa() allows now; none for the scalar loops.
-EncodeKernels encode_kernels(const EncodeLanes& t);
+const EncodeLanes& encode_lanes(int version, Encoding from);
 
 }  // namespace murtav

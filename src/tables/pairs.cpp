@@ -1,4 +1,4 @@
-#include "conv/pairs.hpp"
+#include "tables/pairs.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@ namespace murtav {
 namespace {
 
 constexpr int NPAIRS = 1 << 16;
-constexpr int NSLOTS = NVERSIONS * NENCODINGS;
+constexpr int NSLOTS = NVERSIONS * NROWS;
 
 template <typename T>
 struct Cache {
@@ -27,9 +27,9 @@ struct Cache {
 // one class for all others), since every run of a transliteration pays for its
 // table before the first byte: the decoder's fills its 65536 entries from
 // those, the encoder's keeps a row for each class of the byte after.
-std::unique_ptr<std::uint16_t[]> build_decode(int v, int enc) {
+std::unique_ptr<std::uint16_t[]> build_decode(int v, Encoding enc) {
   const FastRules& f = *fastdec[v];
-  const std::uint8_t* tab = codetab[enc];
+  const std::uint8_t* tab = codetab[row(enc)];
   std::array<std::array<std::uint16_t, FAST_ALPHABET>, FAST_ALPHABET> by_class{};
   for (int a = 1; a < FAST_ALPHABET; ++a)
     for (int b = 0; b < FAST_ALPHABET; ++b) {
@@ -54,9 +54,9 @@ struct EncodeTable {
   std::vector<std::array<std::uint32_t, 256>> rows;
 };
 
-std::unique_ptr<EncodeTable> build_encode(int v, int enc) {
+std::unique_ptr<EncodeTable> build_encode(int v, Encoding enc) {
   const FastRules& f = *fastenc[v];
-  const ByteMap& letters = *letter_maps[enc];
+  const ByteMap& letters = *letter_maps[row(enc)];
   // The class of a byte of the page: the alphabet index of its letter, or 0.
   std::array<std::uint8_t, 256> cls{};
   for (int b = 0; b < 256; ++b) cls[b] = letters[b] ? f.idx[letters[b]] : 0;
@@ -89,23 +89,23 @@ std::unique_ptr<EncodeTable> build_encode(int v, int enc) {
 }
 
 template <typename T, typename Build>
-const std::remove_extent_t<T>* cached(Cache<T>& c, int version, int enc, Build build) {
+const std::remove_extent_t<T>* cached(Cache<T>& c, int version, Encoding enc, Build build) {
   const int v = select_version(version);
-  const int slot = (v - VERSION_MIN) * NENCODINGS + enc;
+  const int slot = (v - VERSION_MIN) * NROWS + row(enc);
   std::call_once(c.once[slot], [&] { c.table[slot] = build(v, enc); });
   return c.table[slot].get();
 }
 
 }  // namespace
 
-const std::uint16_t* decode_pairs(int version, int encout) {
+const std::uint16_t* decode_pairs(int version, Encoding to) {
   static Cache<std::uint16_t[]> cache;
-  return cached(cache, version, encout, build_decode);
+  return cached(cache, version, to, build_decode);
 }
 
-const EncodePairs& encode_pairs(int version, int encinp) {
+const EncodePairs& encode_pairs(int version, Encoding from) {
   static Cache<EncodeTable> cache;
-  return cached(cache, version, encinp, build_encode)->pairs;
+  return cached(cache, version, from, build_encode)->pairs;
 }
 
 }  // namespace murtav

@@ -1,43 +1,24 @@
-#include "conv/decode_kernel.hpp"
+// The decoder's vector kernels for SSSE3 and AVX2.
+#include "simd/config.hpp"
+#include "simd/kernels.hpp"
+
+#if MURTAV_SIMD_X86
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
 
-#include "tables/codetab.hpp"
-#include "tables/fastrules.hpp"
+#include "tables/decode_tables.hpp"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define MURTAV_DECODE_SIMD 1
-#endif
+namespace murtav::simd {
 
-namespace murtav {
-
-DecodeTables make_decode_tables(int version, int encout) {
-  const VecRules& r = *vecdec[select_version(version)];
-  const std::uint8_t* tab = codetab[encout];
-  auto page = [&](std::uint8_t letter, int b) { return letter ? static_cast<std::uint8_t>(tab[letter - 1] ^ b) : 0; };
-  DecodeTables t{};
-  for (int i = 0; i < 32; ++i) {
-    t.first[i] = r.first[i];
-    t.second[i] = r.second[i];
-    t.single_small[i] = page(r.single[0x20 + i], 0x60 + i);
-    t.single_capital[i] = page(r.single[i], 0x40 + i);
-  }
-  for (int i = 0; i < 16; ++i) {
-    t.pair_small[i] = page(r.pair_small[i], 0);
-    t.pair_capital[i] = page(r.pair_capital[i], 0);
-  }
-  return t;
-}
-
-#ifdef MURTAV_DECODE_SIMD
 namespace {
 
 // For each mask of the bytes of a group of 8 that are dropped, the shuffle that
 // moves the others to the front: of the low 8 bytes of a vector, and of the high 8.
 struct Squeeze {
   std::array<std::uint64_t, 256> low{}, high{};
+  std::array<std::uint8_t, 256> kept{};  // the bytes kept
 };
 constexpr Squeeze make_squeeze() {
   Squeeze s;
@@ -46,13 +27,14 @@ constexpr Squeeze make_squeeze() {
       if (!(g >> j & 1)) {
         s.low[g] |= std::uint64_t{j} << (8 * k);
         s.high[g] |= std::uint64_t{j + 8} << (8 * k++);
+        ++s.kept[g];
       }
   return s;
 }
 alignas(64) constexpr Squeeze squeeze = make_squeeze();
 
-#define MURTAV_SSE __attribute__((target("ssse3,sse4.1,popcnt")))
-#define MURTAV_AVX2 __attribute__((target("avx2,popcnt")))
+#define MURTAV_SSE __attribute__((target("ssse3,sse4.1")))
+#define MURTAV_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
 
 // The 16 bytes of v, those in drop left out, stored at o; returns the end.
 MURTAV_SSE inline std::uint8_t* squeeze16(__m128i v, unsigned drop, std::uint8_t* o) {
@@ -60,9 +42,9 @@ MURTAV_SSE inline std::uint8_t* squeeze16(__m128i v, unsigned drop, std::uint8_t
   const __m128i r = _mm_shuffle_epi8(
       v, _mm_set_epi64x(static_cast<long long>(squeeze.high[g1]), static_cast<long long>(squeeze.low[g0])));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(o), r);
-  o += 8 - _mm_popcnt_u32(g0);
+  o += squeeze.kept[g0];
   _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_unpackhi_epi64(r, r));
-  return o + 8 - _mm_popcnt_u32(g1);
+  return o + squeeze.kept[g1];
 }
 
 // The tables are two rows of 16, for the bytes 0x60..0x6F and 0x70..0x7F that
@@ -148,8 +130,7 @@ MURTAV_SSE const std::uint8_t* run_ssse3(const DecodeTables& t, std::uint8_t tog
       keys &= inside & ~unsigned{toggles};
     }
     const unsigned drop = keys << 1 | carry | toggles;
-    squeeze16(r, drop, o);
-    o += 16 - static_cast<unsigned>(_mm_popcnt_u32(drop & 0xFFFF));
+    o = squeeze16(r, drop, o);
     q += 16;
     carry = keys >> 15;
   }
@@ -233,19 +214,22 @@ MURTAV_AVX2 const std::uint8_t* run_avx2(const DecodeTables& t, std::uint8_t tog
   return q;
 }
 
-}  // namespace
-#endif
 
-const std::uint8_t* decode_kernel(Isa k, const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
-                                  const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
-                                  DecodeState& state) {
-#ifdef MURTAV_DECODE_SIMD
-  if (k >= Isa::avx2) q = run_avx2(t, toggle, q, stop, end, o, state);
-  if (k >= Isa::ssse3) q = run_ssse3(t, toggle, q, stop, end, o, state);
-#else
-  (void)k, (void)t, (void)toggle, (void)stop, (void)end, (void)o, (void)state;
-#endif
-  return q;
+}  // namespace
+
+// What the 32-byte windows leave, 16-byte ones take.
+const std::uint8_t* decode_avx2(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
+                                    const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
+                                    DecodeState& state) {
+  q = run_avx2(t, toggle, q, stop, end, o, state);
+  return run_ssse3(t, toggle, q, stop, end, o, state);
 }
 
-}  // namespace murtav
+const std::uint8_t* decode_ssse3(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
+                                 const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
+                                 DecodeState& state) {
+  return run_ssse3(t, toggle, q, stop, end, o, state);
+}
+
+}  // namespace murtav::simd
+#endif

@@ -5,9 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "conv/engine.hpp"
-#include "conv/watch.hpp"
+#include "api/tiered.hpp"
 #include "murtav/murtav.hpp"
+#include "pipeline/job.hpp"
+#include "pipeline/watch.hpp"
 #include "tables/fastrules.hpp"
 
 namespace murtav {
@@ -62,30 +63,31 @@ class StringWriter final : public Writer {
   std::string& s;
 };
 
-int checked(Encoding e, const char* side) {
+Encoding checked(Encoding e, const char* side) {
   const int n = static_cast<int>(e);
   if (n < static_cast<int>(Encoding::tra) || n > static_cast<int>(Encoding::mac))
     throw std::invalid_argument(std::string("murtav: no encoding ") + std::to_string(n) + " (" + side + ")");
-  return n;
+  return e;
 }
 
 }  // namespace
 
 struct Converter::State {
-  State(Encoding from, Encoding to, Options o) : out(sink), held(CHUNK) {
-    set.encinp = checked(from, "from");
-    set.encout = checked(to, "to");
+  State(Encoding from, Encoding to, Options o, simd::Tier tier) : out(sink), held(CHUNK) {
+    job.from = checked(from, "from");
+    job.to = checked(to, "to");
     if (o.version < 10 || o.version > 15)
       throw std::invalid_argument("murtav: no transliteration version " + std::to_string(o.version) + " (10 to 15)");
-    set.verinp = set.verout = o.version;
+    job.version = o.version;
     // As on the command line: blanks alone mean no toggle.
     if (o.toggle.find_first_not_of(' ') == std::string::npos) o.toggle.clear();
-    set.toggle = std::move(o.toggle);
-    engine = make_engine(set, out, held.data());
+    job.toggle = std::move(o.toggle);
+    const simd::Kernels& kernels = simd::kernels(tier);
+    engine = make_engine(job, out, held.data(), kernels);
     // An empty toggle text writes no markers: nothing to read back by.
-    if (set.encinp != 0 && set.encout == 0 && !set.toggle.empty()) {
-      watch.emplace(set.togglech());
-      if (!input_tells(set)) sink.watch = &*watch;
+    if (job.encodes() && !job.toggle.empty()) {
+      watch.emplace(job.toggle_char(), kernels);
+      if (!input_tells(job)) sink.watch = &*watch;
     }
   }
 
@@ -93,20 +95,20 @@ struct Converter::State {
   // the toggle text is that one ASCII character, every one of them in the
   // output but the toggles came from the input as it was: then the input is
   // watched, which is shorter.
-  static bool input_tells(const Settings& set) {
-    const FastRules& rules = *fastenc[select_version(set.verout)];
+  static bool input_tells(const Job& job) {
+    const FastRules& rules = *fastenc[select_version(job.version)];
     const auto written = [&](char c) { return rules.writes[static_cast<unsigned char>(c)]; };
-    return set.toggle.size() == 1 && set.togglech() < 0x80 && !written(set.toggle[0]) &&
+    return job.toggle.size() == 1 && job.toggle_char() < 0x80 && !written(job.toggle[0]) &&
            std::none_of(toggle_candidates, toggle_candidates + NCANDIDATES, written);
   }
 
   std::size_t max_output(std::size_t n) const {
-    if (set.encout != 0) return set.encinp == 0 ? n + 1 : n;  // a decoder may hold one letter back
-    if (set.encinp == 0) return n;
+    if (job.decodes()) return n + 1;  // a decoder may hold one letter back
+    if (!job.encodes()) return n;
     // A letter writes at most two bytes, after an opening toggle text; a Latin
     // letter one, after a closing one. Held from before: a run of other bytes,
     // a letter, and the closing toggle text.
-    const std::size_t t = set.toggle.size();
+    const std::size_t t = job.toggle.size();
     return n * (2 + t) + CHUNK + 3 + t;
   }
 
@@ -127,24 +129,30 @@ struct Converter::State {
   void judge() {
     const std::uint64_t toggles = engine->take_toggles_written();
     if (!watch) return;
-    const auto per_toggle = static_cast<std::uint64_t>(std::count(set.toggle.begin(), set.toggle.end(), set.toggle[0]));
+    const auto per_toggle = static_cast<std::uint64_t>(std::count(job.toggle.begin(), job.toggle.end(), job.toggle[0]));
     const std::uint64_t written = sink.watch ? toggles * per_toggle : 0;
     read_back.stray_toggles = static_cast<std::size_t>(watch->count() - written);
-    read_back.long_toggle = set.toggle.size() > 1 && toggles > 0;
+    read_back.long_toggle = job.toggle.size() > 1 && toggles > 0;
     read_back.free_toggle = watch->free_candidate();
     watch->reset();
   }
-  Settings set;
+  Job job;
   std::optional<ToggleWatch> watch;
   WriterSink sink;
-  OutStream out;
+  OutputBuffer out;
   std::vector<std::uint8_t> held;
   std::unique_ptr<Engine> engine;
   ReadBack read_back;
 };
 
 Converter::Converter(Encoding from, Encoding to, Options options)
-    : state_(std::make_unique<State>(from, to, std::move(options))) {}
+    : state_(std::make_unique<State>(from, to, std::move(options), simd::best_tier())) {}
+Converter::Converter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Converter detail::ConverterAccess::make(Encoding from, Encoding to, Options options, simd::Tier tier) {
+  if (!simd::can_run(tier)) throw std::invalid_argument("murtav: this processor cannot run that tier");
+  return Converter(std::make_unique<Converter::State>(from, to, std::move(options), tier));
+}
 Converter::~Converter() = default;
 Converter::Converter(Converter&&) noexcept = default;
 Converter& Converter::operator=(Converter&&) noexcept = default;

@@ -1,0 +1,34 @@
+#pragma once
+// What one conversion is asked to do, and the engine that does it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "murtav/murtav.hpp"
+#include "pipeline/engine.hpp"
+#include "simd/kernels.hpp"
+
+namespace murtav {
+
+struct Job {
+  Encoding from = Encoding::win;
+  Encoding to = Encoding::win;
+  int version = 15;  // of the transliteration, on whichever side it is
+  // Written around each stretch; empty for none. Its first byte, NUL for the
+  // empty text, is the character the reader switches on.
+  std::string toggle = "`";
+
+  unsigned char toggle_char() const { return toggle.empty() ? 0 : static_cast<unsigned char>(toggle[0]); }
+  bool recodes() const { return from != Encoding::tra && to != Encoding::tra; }
+  bool encodes() const { return from != Encoding::tra && to == Encoding::tra; }
+  bool decodes() const { return from == Encoding::tra && to != Encoding::tra; }
+};
+
+// What the program reads at once for a job.
+inline std::size_t read_block(const Job& j) { return j.recodes() ? RECODE_BLOCK : STREAM_BLOCK; }
+
+// The engine for the job, writing to out with the given kernels. The encoder
+// holds up to CHUNK bytes in `held`, which must outlive it.
+std::unique_ptr<Engine> make_engine(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k);
+
+}  // namespace murtav

@@ -1,0 +1,73 @@
+// The toggle watch's two loops, a vector at a time; see pipeline/watch.hpp.
+
+namespace watch {
+
+// One vector: its candidates into seen, its toggles added to the byte counts in hits.
+inline void one(const std::uint8_t* at, V los, V his, V tog, V& seen, V& hits) {
+  const V nib = V::splat(0x0F);
+  const V v = V::load(at);
+  const V l = shuffle(los, v & nib);
+  const V h = shuffle(his, shr16<4>(v) & nib);
+  seen = seen | (l & h);
+  hits = hits - eq(v, tog);
+}
+
+inline Tally count(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* lo,
+                   const std::uint8_t* hi) {
+  constexpr std::size_t W = V::width;
+  const V los = V::table(lo), his = V::table(hi), tog = V::splat(t);
+  V acc = V::zero();
+  std::uint64_t count = 0;
+  std::size_t i = 0;
+  // Counted in bytes, each of which takes at most 255 before it is summed.
+  while (i + W <= n) {
+    const std::size_t stop = i + std::min<std::size_t>((n - i) & ~(W - 1), 255 * W);
+    V hits = V::zero();
+    for (; i + 2 * W <= stop; i += 2 * W) {
+      one(p + i, los, his, tog, acc, hits);
+      one(p + i + W, los, his, tog, acc, hits);
+    }
+    if (i < stop) {
+      one(p + i, los, his, tog, acc, hits);
+      i += W;
+    }
+    count += sum_bytes(hits);
+  }
+  alignas(32) std::uint8_t bytes[W];
+  acc.store_aligned(bytes);
+  unsigned seen = 0;
+  for (std::uint8_t b : bytes) seen |= b;
+  for (; i < n; ++i) {
+    count += p[i] == t;
+    seen |= lo[p[i] & 15] & hi[p[i] >> 4];
+  }
+  return {count, seen};
+}
+
+// The bytes of a vector that are one of the table's: an ASCII byte selects
+// the entry of its low four bits, a high one selects 0.
+inline V listed(V v, V table) { return eq(v, shuffle(table, v)); }
+
+template <int TABLES>
+std::size_t sieve_with(const std::uint8_t* p, std::size_t n, std::size_t step, const std::uint8_t* t1,
+                       const std::uint8_t* t2) {
+  const V a = V::table(t1), b = V::table(t2);
+  std::size_t i = 0;
+  for (; i + step <= n; i += step) {
+    V found = V::zero();
+    for (std::size_t k = 0; k < step; k += V::width) {
+      const V v = V::load(p + i + k);
+      found = found | listed(v, a);
+      if constexpr (TABLES > 1) found = found | listed(v, b);
+    }
+    if (any(found)) break;
+  }
+  return i;
+}
+
+inline std::size_t sieve(const std::uint8_t* p, std::size_t n, std::size_t step, const std::uint8_t* t1,
+                         const std::uint8_t* t2, int tables) {
+  return tables == 1 ? sieve_with<1>(p, n, step, t1, t2) : sieve_with<2>(p, n, step, t1, t2);
+}
+
+}  // namespace watch

@@ -1,0 +1,99 @@
+#pragma once
+// The kernels of one tier: what each job's vector code does, and where it
+// stops. Each kernel reads and writes only what its contract says, and
+// returns where it stopped; the engine goes on from there with scalar code.
+// A Converter takes the kernel set of its tier once, when it is made.
+#include <cstddef>
+#include <cstdint>
+
+#include "simd/tier.hpp"
+
+namespace murtav {
+
+struct RecodeTable;
+struct EncodeLanes;
+struct DecodeTables;
+
+namespace simd {
+
+// Where the encoder's run kernel stopped.
+struct LaneStop {
+  const std::uint8_t* in;
+  std::uint8_t* out;
+  // Where it stops early: the other bytes (neither letters nor ASCII letters)
+  // just before in, when the vector shows where they begin; else -1.
+  int others = -1;
+  bool latin = false;   // it stops in Latin text, the stretch closed before
+  unsigned opened = 0;  // stretches it opened
+};
+
+// Rewrites the bytes from q on while whole vectors fit before last, up to the
+// first ASCII letter or a byte that the scalar loop has to take. Reads up to
+// *last; stores stay below o + 2 * (last - q).
+//
+// With a toggle character (toggle >= 0) it goes on where the stretch closes
+// before a Latin letter and at most 16 other bytes: it puts the toggle in
+// front of them, copies the Latin text up to the next letter of the page,
+// puts the toggle there and goes on with the next stretch; or stops in the
+// Latin text, less than a vector before last. Stores then stay below
+// o + 3 * (last - q) + 16.
+using EncodeRun = LaneStop (*)(const EncodeLanes&, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o,
+                               int toggle);
+
+// The first letter of the page in [p, end), or a place less than a vector
+// before end with none before it; the bytes before it are copied to o. Stores
+// stay below o + (end - p).
+using LatinCopy = const std::uint8_t* (*)(const EncodeLanes&, const std::uint8_t* p, const std::uint8_t* end,
+                                          std::uint8_t* o);
+
+// Where a decoder is: in Latin text or in a stretch, and then whether the next
+// byte was taken by the key before it.
+struct DecodeState {
+  bool in_stretch = false;
+  std::size_t taken = 0;
+};
+
+// Decodes from q on, at o: Latin text copied, stretches rewritten, toggle
+// characters dropped, for as long as the kernel's loads (a byte and its
+// successor) stay before `end` and it has not reached `stop`. Its stores reach
+// no further than o + (stop - q) + DECODE_SLACK. Returns where it stopped,
+// after q whenever end - q > 2 * width.
+using Decode = const std::uint8_t* (*)(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
+                                       const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
+                                       DecodeState& state);
+inline constexpr std::size_t DECODE_SLACK = 32;
+
+// Recodes n bytes from in to out, which may be in itself.
+using Recode = void (*)(const RecodeTable& t, const std::uint8_t* in, std::uint8_t* out, std::size_t n);
+
+// The toggle watch: the toggles among n bytes, and the candidates seen (bit i
+// where lo[b & 15] & hi[b >> 4] has it).
+struct Tally {
+  std::uint64_t count;
+  unsigned seen;
+};
+using WatchCount = Tally (*)(const std::uint8_t* p, std::size_t n, std::uint8_t toggle, const std::uint8_t* lo,
+                             const std::uint8_t* hi);
+// The first place from p on, in steps of `step` bytes, whose step holds an
+// ASCII byte of table1 or table2 (one per low four bits; 0xFF for none), or
+// the last step's end before n.
+using WatchSieve = std::size_t (*)(const std::uint8_t* p, std::size_t n, std::size_t step, const std::uint8_t* table1,
+                                   const std::uint8_t* table2, int tables);
+
+struct Kernels {
+  Tier tier = Tier::scalar;
+  std::size_t width = 0;  // bytes of a vector, 0 for none
+  Recode recode = nullptr;
+  // The run kernel made for these lanes, or null where they do not suit it.
+  EncodeRun (*encode_run)(const EncodeLanes&) = nullptr;
+  LatinCopy latin_copy = nullptr;
+  Decode decode = nullptr;
+  WatchCount watch_count = nullptr;
+  WatchSieve watch_sieve = nullptr;
+};
+
+// The kernels of tier t; t must be one that can_run() allows.
+const Kernels& kernels(Tier t);
+
+}  // namespace simd
+}  // namespace murtav

@@ -1,0 +1,30 @@
+// The scalar tier: no vector code, the loops that every build has.
+#include "simd/kernels.hpp"
+#include "tables/recode_rows.hpp"
+
+namespace murtav::simd {
+
+namespace {
+
+void recode(const RecodeTable& t, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+  const ByteMap& map = *t.map;
+  for (std::size_t i = 0; i < n; ++i) out[i] = map[in[i]];
+}
+
+Tally watch_count(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* lo,
+                  const std::uint8_t* hi) {
+  std::uint64_t count = 0;
+  unsigned seen = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    count += p[i] == t;
+    seen |= lo[p[i] & 15] & hi[p[i] >> 4];
+  }
+  return {count, seen};
+}
+
+}  // namespace
+
+extern const Kernels scalar_kernels;
+const Kernels scalar_kernels = {Tier::scalar, 0, recode, nullptr, nullptr, nullptr, watch_count, nullptr};
+
+}  // namespace murtav::simd
