@@ -8,10 +8,29 @@ extern const Kernels scalar_kernels;
 #if MURTAV_SIMD_X86
 extern const Kernels sse41_kernels;
 extern const Kernels avx2_kernels;
+Recode avx512_recode();
+WatchCount avx512_watch_count();
+WatchSieve avx512_watch_sieve();
+
+namespace {
+// The AVX2 tier's, with what AVX-512 does better in their place.
+Kernels make_avx512() {
+  Kernels k = avx2_kernels;
+  k.tier = Tier::avx512;
+  k.recode = avx512_recode();
+  k.watch_count = avx512_watch_count();
+  k.watch_sieve = avx512_watch_sieve();
+  return k;
+}
+}  // namespace
 #endif
 
 const Kernels& kernels(Tier t) {
 #if MURTAV_SIMD_X86
+  if (t == Tier::avx512) {
+    static const Kernels avx512 = make_avx512();
+    return avx512;
+  }
   if (t == Tier::avx2) return avx2_kernels;
   if (t == Tier::sse41) return sse41_kernels;
 #else

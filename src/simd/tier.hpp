@@ -10,9 +10,12 @@ enum class Tier : int {
   scalar = 0,  // no vector code: every build, every processor
   sse41 = 1,   // SSSE3 and SSE4.1, 16 bytes a vector
   avx2 = 2,    // AVX2, BMI1, BMI2 and POPCNT, 32 bytes a vector
+  // AVX-512 F, BW, VL, VBMI and VBMI2 besides, with the system saving the
+  // 64-byte registers: 64 bytes a vector where a kernel has them
+  avx512 = 3,
 };
 
-inline constexpr Tier TIERS[] = {Tier::scalar, Tier::sse41, Tier::avx2};
+inline constexpr Tier TIERS[] = {Tier::scalar, Tier::sse41, Tier::avx2, Tier::avx512};
 
 const char* name(Tier t);
 
