@@ -8,7 +8,9 @@
 # Usage: bench/run.sh [MEGABYTES] [RUNS]
 #   MEGABYTES  size of the fortunes corpus, default 60; the other two get half
 #   RUNS       timed runs of each command, default 11 (or $RUNS)
-# Corpora are cached in bench/out.
+# Corpora are cached in bench/out. The timed commands run on core $BENCH_CPU
+# (default 13) and this script on core $BENCH_DRIVER_CPU (default 14); where
+# those cores are missing, on the last core and the first.
 set -eEuo pipefail
 trap 'echo "bench/run.sh: stopped at line $LINENO" >&2' ERR
 cd "$(dirname "$0")/.."
@@ -46,6 +48,37 @@ rev=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMURTAV_TESTS=OFF >/dev/null
 cmake --build build-bench -j4 >/dev/null
 m=$PWD/build-bench/murtav
+
+# The timed commands get a core of their own, and this script another, so that
+# neither the scheduler moving them about nor the script's own forks and awks
+# fall into a timing. The build above is done first, so as not to squeeze it
+# onto one core.
+online_cpus() {  # one a line, from a list such as 0-3,8
+  local list part
+  list=$(cat /sys/devices/system/cpu/online 2>/dev/null) || list="0-$(( $(nproc --all) - 1 ))"
+  IFS=, read -ra list <<< "$list"
+  for part in "${list[@]}"; do seq "${part%-*}" "${part#*-}"; done
+}
+can_pin() { [ -n "$1" ] && taskset -c "$1" true 2>/dev/null; }
+bench_cpu='' driver_cpu='' pin_note=''
+if ! command -v taskset >/dev/null; then
+  pin_note="not pinned: taskset is missing"
+else
+  mapfile -t cpus < <(online_cpus)
+  [ ${#cpus[@]} -gt 0 ] || cpus=(0)
+  if can_pin 13 && can_pin 14; then def_bench=13 def_driver=14
+  else def_bench=${cpus[-1]} def_driver=${cpus[0]}; fi  # a smaller machine
+  want_bench=${BENCH_CPU:-$def_bench} want_driver=${BENCH_DRIVER_CPU:-$def_driver}
+  if [ ${#cpus[@]} -lt 2 ]; then
+    pin_note="not pinned: there is only one core"
+  else
+    if can_pin "$want_bench"; then bench_cpu=$want_bench
+    else pin_note="the timed commands not pinned: there is no core $want_bench to pin them to"; fi
+    if can_pin "$want_driver"; then driver_cpu=$want_driver; taskset -c -p "$driver_cpu" $$ >/dev/null
+    else pin_note="${pin_note:+$pin_note; }this script not pinned: there is no core $want_driver"; fi
+  fi
+fi
+[ -z "$pin_note" ] || echo "note: $pin_note" >&2
 
 size() { stat -c %s "$1"; }
 small_of() { case $1 in *.tra) echo "${1%.tra}.small.tra" ;; *) echo "$1.small" ;; esac; }
@@ -117,7 +150,7 @@ done
 
 # The jobs, in the order of the table. Each is timed against cat of the input it reads.
 ids=()
-declare -A label where input base goal us rss_big rss_small
+declare -A label where input base goal us paired rss_big rss_small
 job() {  # id label corpus input base-id goal-ratio(or -)
   ids+=("$1"); label[$1]=$2; where[$1]=$3; input[$1]=$4; base[$1]=$5; goal[$1]=$6
 }
@@ -152,7 +185,6 @@ job s-cat    "cat < /dev/null"             "empty, CPU time"  /dev/null      s-c
 job s-wt     "murtav w t < /dev/null"      "empty, CPU time"  /dev/null      s-cat    1.3
 job s-tw     "murtav t w < /dev/null"      "empty, CPU time"  /dev/null      s-cat    -
 job s-wk     "murtav w k < /dev/null"      "empty, CPU time"  /dev/null      s-cat    -
-starts=(s-cat s-wt s-tw s-wk)
 
 run() {  # id; stdin and stdout are the caller's
   case $1 in
@@ -188,20 +220,43 @@ else
   }
 fi
 
-# Rounds that take each command in turn, so that a burst of load elsewhere on
-# the machine falls on all of them alike; round 0 fills the page cache and
-# is not kept. Wall time in microseconds.
+# One timing of a job: wall time in microseconds for a stream, CPU time for a start-up.
+measure() {  # id
+  local t0 t1
+  case $1 in
+    s-*) awk -v ms="$(startup_ms "$1")" 'BEGIN { printf "%.1f ", ms * 1000 }' ;;
+    *) t0=$EPOCHREALTIME
+       run "$1" < "${input[$1]}" > /dev/null
+       t1=$EPOCHREALTIME
+       printf '%d ' $(( ${t1/./} - ${t0/./} )) ;;
+  esac
+}
+# Two jobs one right after the other, from a subshell that has put itself on
+# the timed core first: what it starts is pinned, and taskset's own start-up,
+# a millisecond or more, stays out of the timing as it would not with
+# `taskset -c CORE command`, which would swell cat's time and murtav's alike
+# and draw their ratio towards 1.
+pair() {  # id id; prints the two timings
+  ( [ -z "$bench_cpu" ] || taskset -c -p "$bench_cpu" $BASHPID >/dev/null
+    measure "$1"; measure "$2" )
+}
+
+# Rounds that take each job in turn, so that a burst of load elsewhere on the
+# machine falls on all of them alike; round 0 fills the page cache and is not
+# kept. Each job runs right beside a cat of the same input, and × cat is the
+# median of those rounds' ratios: a slow spell that lasts a round then slows
+# both sides of a ratio, where the ratio of two medians would take them from
+# different rounds. Every other round cat goes second, so that neither side
+# always finds the caches as the other left them.
 for round in $(seq 0 "$runs"); do
   printf '\rround %d of %d' "$round" "$runs" >&2
-  for id in "${streams[@]}"; do
-    t0=$EPOCHREALTIME
-    run "$id" < "${input[$id]}" > /dev/null
-    t1=$EPOCHREALTIME
-    [ "$round" -eq 0 ] || us[$id]+="$(( ${t1/./} - ${t0/./} )) "
-  done
-  for id in "${starts[@]}"; do
-    ms=$(startup_ms "$id")
-    [ "$round" -eq 0 ] || us[$id]+="$(awk -v ms="$ms" 'BEGIN { printf "%.1f", ms * 1000 }') "
+  for id in "${ids[@]}"; do
+    b=${base[$id]}
+    [ "$id" != "$b" ] || continue
+    if (( round % 2 )); then t=$(pair "$id" "$b"); read -r tj tb <<< "$t"
+    else t=$(pair "$b" "$id"); read -r tb tj <<< "$t"; fi
+    [ "$round" -gt 0 ] || continue
+    us[$id]+="$tj " us[$b]+="$tb " paired[$id]+="$tb "
   done
 done
 echo >&2
@@ -222,12 +277,20 @@ done
 
 median() { tr ' ' '\n' <<< "$1" | grep . | sort -n |
   awk '{ a[NR] = $1 } END { print NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
-declare -A ms mbs
+# Each round's ratio, of two lists of timings in the same order.
+ratios() {  # job-timings cat-timings scale
+  paste -d ' ' <(tr ' ' '\n' <<< "$1" | grep .) <(tr ' ' '\n' <<< "$2" | grep .) |
+    awk -v s="$3" '{ printf "%.6f ", $1 * s / $2 }'
+}
+declare -A ms mbs xcat
 for id in "${ids[@]}"; do
   scale=1
   [ "$id" != fu-uconv ] || scale=$(awk -v a="$(size "$utf8")" -v b="$(size "$out/slice.u8")" 'BEGIN { print a / b }')
   med=$(median "${us[$id]}")
   ms[$id]=$(awk -v u="$med" -v s="$scale" 'BEGIN { printf "%.3f", u * s / 1000 }')
+  xcat[$id]=1.00
+  [ "$id" = "${base[$id]}" ] ||
+    xcat[$id]=$(awk -v r="$(median "$(ratios "${us[$id]}" "${paired[$id]}" "$scale")")" 'BEGIN { printf "%.2f", r }')
   case $id in
     s-*) mbs[$id]="—" ;;
     *) mbs[$id]=$(awk -v b="$(size "${input[$id]}")" -v u="$med" 'BEGIN { printf "%.0f", b / u }') ;;
@@ -239,7 +302,7 @@ kb_mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
   echo "| job | corpus | MB/s | ms | × cat | goal | peak RSS |"
   echo "|---|---|--:|--:|--:|---|--:|"
   for id in "${ids[@]}"; do
-    ratio=$(awk -v a="${ms[$id]}" -v b="${ms[${base[$id]}]}" 'BEGIN { printf "%.2f", a / b }')
+    ratio=${xcat[$id]}
     goals=()
     if [ "${goal[$id]}" != - ]; then
       verdict=$(awk -v r="$ratio" -v g="${goal[$id]}" 'BEGIN { print r <= g ? "met" : "missed" }')
@@ -267,15 +330,20 @@ cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
   echo "# Benchmark results"
   echo
   echo "murtav $rev, $(date -u '+%Y-%m-%d %H:%M UTC'),"
-  echo "on ${cpu:-an unknown CPU} ($(nproc) cores, Linux $(uname -r)), by \`bench/run.sh $size_mb $runs\`."
+  # nproc --all: plain nproc counts only the one core this script is pinned to.
+  echo "on ${cpu:-an unknown CPU} ($(nproc --all) cores, Linux $(uname -r)), by \`bench/run.sh $size_mb $runs\`."
+  [ -z "$bench_cpu" ] ||
+    printf "Each timed command pinned to core %s%s (\`taskset\`); " "$bench_cpu" "${driver_cpu:+, this script to core $driver_cpu}"
+  echo "$runs rounds after one not kept.${pin_note:+ Note: $pin_note.}"
   echo
   cat "$out/table.md"
   echo
-  echo "Medians of $runs runs of each command, taken in turn round by round. Streams: wall"
-  echo "time of the process, input a file in the page cache, output /dev/null; MB/s is"
-  echo "of the input the command reads, and × cat is against \`cat\` of that same input"
-  echo "in the same run. Start-up: CPU time (user+sys) by $startup_method, each run"
-  echo "the mean of $startup_reps starts. Peak RSS (\`/usr/bin/time -f %M\`, 1 MB = 1024 KB):"
+  echo "In each round every job runs right beside \`cat\` of the same input, each going"
+  echo "first every other round. × cat is the median of the $runs rounds' ratios of the two;"
+  echo "ms and MB/s are from the median time (cat's of all its runs). Streams: wall time"
+  echo "of the process, input a file in the page cache, output /dev/null; MB/s is of the"
+  echo "input the command reads. Start-up: CPU time (user+sys) by $startup_method,"
+  echo "each run the mean of $startup_reps starts. Peak RSS (\`/usr/bin/time -f %M\`, 1 MB = 1024 KB):"
   echo "on the whole corpus / on its first $((small / 1000000)) MB."
   echo "\\* uconv reads a $(mb "$out/slice.u8") slice; its ms is scaled to the whole UTF-8 corpus."
   echo
@@ -318,7 +386,7 @@ gnuplot <<EOF
 set terminal svg size 960,$((row * 24 + 110)) font "sans,13" background "white"
 set output "bench/throughput.svg"
 set datafile separator "\t"
-set title "murtav on this machine: throughput, median of $runs runs (longer is faster)"
+set title "murtav on this machine: throughput, median of $runs runs${bench_cpu:+, pinned} (longer is faster)"
 set xlabel "MB/s of input read (log scale)"
 set logscale x
 set xrange [$xmin:$xmax]
