@@ -1,7 +1,8 @@
 // The tier of AVX-512 (F, BW, VL, VBMI, VBMI2) with BMI2 and POPCNT: the steps
 // that only it has. A byte map's upper half fits two registers, so one
-// two-table permute recodes 64 bytes; the encoder and the decoder run the
-// AVX2 tier's kernels until they have their own.
+// two-table permute recodes 64 bytes; the decoder's tables of the 64 bytes
+// 0x40..0x7F are one permute each, and one compress drops the bytes that keys
+// took. The encoder runs the AVX2 tier's kernels until it has its own.
 #include "simd/config.hpp"
 #include "simd/kernels.hpp"
 
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 
+#include "tables/decode_tables.hpp"
 #include "tables/recode_rows.hpp"
 
 namespace murtav::simd {
@@ -90,8 +92,104 @@ std::size_t watch_sieve(const std::uint8_t* p, std::size_t n, std::size_t step, 
   return i;
 }
 
+// The decoder's window of 64 bytes; see the generic decoder for the steps.
+// A table of the letters 0x40..0x7F: a permute by the byte's low six bits,
+// zero for every other byte.
+// (The broadcasts and inserts that keep no lane read an undefined register,
+// which GCC 12 warns of: these name what the other lanes get.)
+inline __m256i load32(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline __m512i twice(const std::uint8_t* p) { return _mm512_maskz_broadcast_i64x4(0xFF, load32(p)); }
+inline __m512i four_times(const std::uint8_t* p) {
+  return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+struct DecodeRows {
+  __m512i first, second, single, pair_small, pair_capital;
+  explicit DecodeRows(const DecodeTables& t)
+      : first(twice(t.first)),
+        second(twice(t.second)),
+        // Capitals below small letters, as the bytes are.
+        single(_mm512_mask_broadcast_i64x4(_mm512_maskz_broadcast_i64x4(0x0F, load32(t.single_capital)), 0xF0,
+                                           load32(t.single_small))),
+        pair_small(four_times(t.pair_small)),
+        pair_capital(four_times(t.pair_capital)) {}
+};
+
+inline __mmask64 letters_of(__m512i b) {
+  return _mm512_cmpeq_epi8_mask(_mm512_and_si512(b, _mm512_set1_epi8(static_cast<char>(0xC0))), _mm512_set1_epi8(0x40));
+}
+
+// Which bytes of a window are inside a stretch, by the parity of the toggle
+// characters up to each; in (all bits or none) carries it to the next window.
+inline std::uint64_t inside_stretch(std::uint64_t toggles, std::uint64_t& in) {
+  std::uint64_t parity = toggles;
+  for (unsigned k = 1; k < 64; k *= 2) parity ^= parity << k;
+  const std::uint64_t inside = in ^ parity ^ toggles;
+  in ^= 0 - (parity >> 63);
+  return inside;
+}
+
+const std::uint8_t* decode_windows(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
+                                   const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& out,
+                                   DecodeState& state) {
+  if (end - q <= 64) return q;
+  const DecodeRows rows(t);
+  const __m512i tog = _mm512_set1_epi8(static_cast<char>(toggle));
+  const __m512i small_bit = _mm512_set1_epi8(0x20), above_offset = _mm512_set1_epi8(static_cast<char>(0xF0));
+  // A window and the byte after it before end.
+  const std::uint8_t* const last = stop < end - 64 ? stop : end - 64;
+  std::uint8_t* o = out;
+  std::uint64_t in = state.in_stretch ? ~0ull : 0;
+  std::uint64_t carry = state.taken;
+  for (; q < last; q += 64) {
+    const __m512i b0 = _mm512_loadu_si512(q);
+    const std::uint64_t toggles = _mm512_cmpeq_epi8_mask(b0, tog);
+    if (!(toggles | in)) {  // Latin text
+      _mm512_storeu_si512(o, b0);
+      o += 64;
+      continue;
+    }
+    const __m512i b1 = _mm512_loadu_si512(q + 1);
+    // No key reaches over a toggle character.
+    const __m512i f = _mm512_maskz_permutexvar_epi8(letters_of(b0), b0, rows.first);
+    const __m512i s =
+        _mm512_maskz_permutexvar_epi8(letters_of(b1) & ~_mm512_cmpeq_epi8_mask(b1, tog), b1, rows.second);
+    const __mmask64 key = _mm512_test_epi8_mask(_mm512_and_si512(f, s), above_offset);
+    const __m512i id = _mm512_xor_si512(f, s);
+    const __m512i pair = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(_mm512_and_si512(b0, b1), small_bit),
+                                                _mm512_shuffle_epi8(rows.pair_capital, id),
+                                                _mm512_shuffle_epi8(rows.pair_small, id));
+    const __m512i single = _mm512_xor_si512(b0, _mm512_maskz_permutexvar_epi8(letters_of(b0), b0, rows.single));
+    __m512i r = _mm512_mask_blend_epi8(key, single, pair);
+    std::uint64_t keys = key;
+    if (toggles) {
+      const std::uint64_t inside = inside_stretch(toggles, in);
+      r = _mm512_mask_blend_epi8(inside, b0, r);
+      keys &= inside & ~toggles;
+    }
+    const std::uint64_t drop = keys << 1 | carry | toggles;
+    // Compressed in the register and stored whole: the store past the bytes
+    // kept is within the slack and written over next.
+    _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(~drop, r));
+    o += 64 - _mm_popcnt_u64(drop);
+    carry = keys >> 63;
+  }
+  out = o;
+  state.in_stretch = in != 0;
+  state.taken = carry;
+  return q;
+}
+
 }  // namespace avx512
 MURTAV_TARGET_END
+
+// What the 64-byte windows leave, the AVX2 tier's take.
+const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
+                                  const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
+                                  DecodeState& state) {
+  q = avx512::decode_windows(t, toggle, q, stop, end, o, state);
+  return kernels(Tier::avx2).decode(t, toggle, q, stop, end, o, state);
+}
 
 Recode avx512_recode() { return avx512::recode; }
 WatchCount avx512_watch_count() { return avx512::watch_count; }

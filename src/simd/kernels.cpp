@@ -11,6 +11,9 @@ extern const Kernels avx2_kernels;
 Recode avx512_recode();
 WatchCount avx512_watch_count();
 WatchSieve avx512_watch_sieve();
+const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
+                                  const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
+                                  DecodeState& state);
 
 namespace {
 // The AVX2 tier's, with what AVX-512 does better in their place.
@@ -20,6 +23,7 @@ Kernels make_avx512() {
   k.recode = avx512_recode();
   k.watch_count = avx512_watch_count();
   k.watch_sieve = avx512_watch_sieve();
+  k.decode = avx512_decode;
   return k;
 }
 }  // namespace

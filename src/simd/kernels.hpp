@@ -61,7 +61,7 @@ struct DecodeState {
 using Decode = const std::uint8_t* (*)(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                        const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
                                        DecodeState& state);
-inline constexpr std::size_t DECODE_SLACK = 32;
+inline constexpr std::size_t DECODE_SLACK = 64;
 
 // Recodes n bytes from in to out, which may be in itself.
 using Recode = void (*)(const RecodeTable& t, const std::uint8_t* in, std::uint8_t* out, std::size_t n);
