@@ -133,11 +133,25 @@ struct FlakyWriter final : Writer {
   std::string taken;
   int calls = 0;
   int fail_every = 3;
+  int fail_first = 0;  // calls that throw one after another before any is taken
   void write(const char* p, std::size_t n) override {
-    if (++calls % fail_every == 0) throw std::runtime_error("disk full");
+    ++calls;
+    if (calls <= fail_first || calls % fail_every == 0) throw std::runtime_error("disk full");
     taken.append(p, n);
   }
 };
+
+// Calls f until it no longer throws the writer's exception; how often it did.
+template <typename F>
+int until_it_returns(F f) {
+  for (int failures = 0;; ++failures) {
+    try {
+      f();
+      return failures;
+    } catch (const std::runtime_error&) {
+    }
+  }
+}
 
 TEST(Api, AWriterThatThrowsLosesNothingAndGetsNothingTwice) {
   const std::string sample = test::russian_texts().front();
@@ -180,6 +194,44 @@ TEST(Api, AWriterThatThrowsLosesNothingAndGetsNothingTwice) {
         EXPECT_TRUE(w.taken == want) << "fail every " << every << (overwriting ? ", overwriting" : "");
       }
     }
+  }
+}
+
+// A writer that throws on several calls in a row: each call still converts its
+// piece, and what the writer did not take waits for the next, after what waited
+// before; in the end the writer has taken the whole conversion once.
+TEST(Api, AWriterThatThrowsOnCallsInARowLosesNoPiece) {
+  const std::string text = test::russian_texts().front().substr(0, 4000) + test::from_utf8(" конец", ENC_WIN);
+  for (auto [from, to] :
+       {std::pair{Encoding::win, Encoding::koi}, {Encoding::win, Encoding::tra}, {Encoding::tra, Encoding::win}}) {
+    const std::string in = from == Encoding::tra ? convert(Encoding::win, Encoding::tra, text) : text;
+    const std::string want = convert(from, to, in);
+    for (int first : {1, 2, 3, 6})
+      for (bool overwriting : {false, true}) {
+        Converter c(from, to);
+        FlakyWriter w;
+        w.fail_every = 1 << 30;
+        w.fail_first = first;
+        std::vector<unsigned char> scratch;
+        int failures = 0;
+        for (std::size_t at = 0; at < in.size(); at += 500) {
+          const std::string_view piece = std::string_view(in).substr(at, 500);
+          scratch.assign(piece.begin(), piece.end());
+          try {
+            if (overwriting)
+              c.convert_overwriting(scratch, w);
+            else
+              c.convert(piece, w);
+          } catch (const std::runtime_error&) {
+            ++failures;
+          }
+        }
+        failures += until_it_returns([&] { c.finish(w); });
+        const std::string where = std::to_string(static_cast<int>(from)) + " to " + std::to_string(static_cast<int>(to)) +
+                                  ", " + std::to_string(first) + " in a row" + (overwriting ? ", overwriting" : "");
+        EXPECT_EQ(failures, first) << where;
+        EXPECT_TRUE(w.taken == want) << where;
+      }
   }
 }
 

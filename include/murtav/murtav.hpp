@@ -74,11 +74,11 @@ class Converter {
   // take a new input from its start.
   void finish(std::string& out);
 
-  // The same, handing the output to a writer before they return. When the
-  // writer throws, the piece is still converted whole and what the writer did
-  // not take is kept; the exception then leaves the call. The next call hands
-  // the kept bytes to its writer before anything else, and does nothing else
-  // if that writer throws too. So no byte is written twice or lost.
+  // The same, handing the output to a writer before they return. Each call
+  // first hands its writer what earlier writers did not take. When the writer
+  // throws, at that point or later, the piece is still converted whole and
+  // what the writer did not take is kept, in order, for the next call; the
+  // exception then leaves the call. So no byte is written twice or lost.
   void convert(std::string_view in, Writer& out);
   void convert(std::span<const unsigned char> in, Writer& out);
   // The same, free to overwrite in, which holds anything on return: a

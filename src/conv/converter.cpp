@@ -32,14 +32,21 @@ class WriterSink final : public Writer {
     pending.append(buf, n);
   }
 
-  // Before a call: what an earlier writer did not take goes first.
+  // Before a call: what an earlier writer did not take goes first. Should this
+  // writer throw too, the call still converts its piece, whose output is then
+  // kept after those bytes: a piece dropped here could not be asked for again.
   void begin(Writer& w) {
     target = &w;
-    if (!pending.empty()) {
+    failure = nullptr;
+    if (pending.empty()) return;
+    try {
       w.write(pending.data(), pending.size());
       pending.clear();
+    } catch (...) {
+      failure = std::current_exception();
     }
   }
+  bool failed() const { return failure != nullptr; }
   // After a call: the writer's exception, if it threw.
   void end() {
     if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
