@@ -307,6 +307,39 @@ TEST(Api, ReadBackAfterFinish) {
   }
 }
 
+// A finish whose writer threw has still ended its input and judged it: tried
+// again, it delivers what was kept and leaves the report of that input.
+TEST(Api, AFinishTriedAgainKeepsTheReportOfItsInput) {
+  const std::string mir = test::from_utf8("мир", ENC_WIN);
+  const std::pair<std::string, std::string> cases[] = {
+      {"`", "a`b`c " + mir},
+      {"h", test::from_utf8("Жук и ёж", ENC_WIN)},
+      {"#!", mir + " " + mir},
+      {"{}", "^{ " + mir},
+  };
+  for (const auto& [toggle, in] : cases)
+    for (int first : {1, 2, 3, 4}) {
+      Converter plain(Encoding::win, Encoding::tra, {15, toggle});
+      std::string want;
+      plain.convert(in, want);
+      plain.finish(want);
+      ASSERT_FALSE(plain.read_back().ok()) << in;
+      Converter c(Encoding::win, Encoding::tra, {15, toggle});
+      FlakyWriter w;
+      w.fail_every = 1 << 30;
+      w.fail_first = first;
+      std::string head;
+      c.convert(in, head);
+      const int failures = until_it_returns([&] { c.finish(w); });
+      const std::string where = in + ", " + std::to_string(first) + " in a row";
+      EXPECT_EQ(failures, first) << where;
+      EXPECT_EQ(head + w.taken, want) << where;
+      EXPECT_EQ(c.read_back().stray_toggles, plain.read_back().stray_toggles) << where;
+      EXPECT_EQ(c.read_back().long_toggle, plain.read_back().long_toggle) << where;
+      EXPECT_EQ(c.read_back().free_toggle, plain.read_back().free_toggle) << where;
+    }
+}
+
 // Where letters are written with the toggle character, the output is watched
 // and the toggles the encoder wrote are taken off: every one of them, also
 // where stretches close and open many times within one read.

@@ -91,7 +91,8 @@ class Converter {
   // append, with whatever the converter holds from earlier pieces.
   std::size_t max_output(std::size_t n) const;
 
-  // What the last finish found about the input it ended. Nothing is written
+  // What the last finish found about the input it ended; a finish tried again
+  // after its writer threw, with no piece between, keeps it. Nothing is written
   // anywhere about it: telling the user is the caller's choice.
   const ReadBack& read_back() const;
 

@@ -120,6 +120,7 @@ struct Converter::State {
   // A piece of input, which the engine may overwrite where writable is given.
   void feed(const std::uint8_t* p, std::size_t n, std::uint8_t* writable, Writer& w) {
     sink.begin(w);
+    ended = false;
     if (watch && !sink.watch) watch->scan(p, n);
     if (writable)
       engine->block_overwriting(writable, n);
@@ -148,6 +149,9 @@ struct Converter::State {
   std::vector<std::uint8_t> held;
   std::unique_ptr<Engine> engine;
   ReadBack read_back;
+  // The last finish ended and judged its input but its writer threw: a finish
+  // before the next piece is that one tried again, and only delivers.
+  bool ended = false;
 };
 
 Converter::Converter(Encoding from, Encoding to, Options options)
@@ -191,9 +195,12 @@ void Converter::convert_overwriting(std::span<unsigned char> in, Writer& out) {
 void Converter::finish(Writer& out) {
   State& s = state();
   s.sink.begin(out);
-  s.engine->end();
-  s.out.flush();
-  s.judge();
+  if (!s.ended) {
+    s.engine->end();
+    s.out.flush();
+    s.judge();
+  }
+  s.ended = s.sink.failed();
   s.sink.end();
 }
 
