@@ -284,6 +284,8 @@ TEST(Api, ReadBackAfterFinish) {
       {Encoding::win, Encoding::tra, "^", "^{}|~@#` " + mir, 1, false, 0},
       {Encoding::koi, Encoding::tra, "h", test::from_utf8("жжж", ENC_KOI), 3, false, '^'},
       {Encoding::win, Encoding::tra, "#!", mir + " " + mir, 0, true, '^'},
+      {Encoding::win, Encoding::tra, "{}", "^{ " + mir, 1, true, '}'},
+      {Encoding::win, Encoding::tra, "`#", "^{}|~@` " + mir, 1, true, '#'},
       {Encoding::win, Encoding::tra, "", "a`b " + mir, 0, false, 0},
       {Encoding::tra, Encoding::win, "`", "a`b`c", 0, false, 0},
       {Encoding::win, Encoding::koi, "`", "a`b`c", 0, false, 0},
@@ -366,7 +368,8 @@ TEST(Api, ReadBackCountsTheTogglesOfEveryStretch) {
 
 // What the read-back says, as a plain count on the reference's output: its
 // toggle characters less those of the toggle texts it wrote, which a control
-// byte that occurs nowhere else counts when it is the toggle.
+// byte that occurs nowhere else counts when it is the toggle; and the first
+// candidate that the input itself lacks.
 ReadBack counted_on_the_reference(int e, int v, const std::string& toggle, const std::string& in, std::string& out) {
   out = test::convert(test::settings(e, ENC_TRA, v, toggle), in, true);
   ReadBack want;
@@ -379,7 +382,7 @@ ReadBack counted_on_the_reference(int e, int v, const std::string& toggle, const
   want.stray_toggles = static_cast<std::size_t>(std::count(out.begin(), out.end(), toggle[0])) - texts * per_text;
   want.long_toggle = toggle.size() > 1 && texts > 0;
   for (const char c : std::string_view("^{}|~@#`"))
-    if (c != toggle[0] && out.find(c) == std::string::npos) {
+    if (c != toggle[0] && in.find(c) == std::string::npos) {
       want.free_toggle = c;
       break;
     }
@@ -401,7 +404,7 @@ void expect_read_back(const Converter& c, const std::string& got, const std::str
 // they do not, inputs with the toggle and the candidates in them, cut anywhere.
 TEST(Api, ReadBackIsAPlainCountOnTheReferenceOutput) {
   const test::RestoreKernels restore;
-  const std::string toggles[] = {"`", "^", "#", "~", "q", "h", "x", "\xAB", "#!", "``", ""};
+  const std::string toggles[] = {"`", "^", "#", "~", "q", "h", "x", "\xAB", "#!", "``", "{}", "`#", "\xAB^", ""};
   const std::string words[] = {"мир", "ёлка", "ЁЖ", "йод", "ЙОГА", "майор", "мыло", "ВЫЫ", "объём", "щёлк", "Ь"};
   const std::string latin[] = {"a", "xyz", "Quux", "h", "qq", "Hx"};
   const std::string others[] = {" ", ", ", " - ", "\n", "`", "^", "{}", "|~@", "#", "12", "\xAB", "\xBB \x97 \xB9"};

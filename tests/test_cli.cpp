@@ -291,6 +291,19 @@ TEST(ReadBack, WarnsOnceWhenTheOutputWillNotReadBack) {
        "Warning: the toggle character '#' was written 1 time" + tail + "the input has no '^': try murtav w t '^'\n" +
            two_bytes},
       {{"w", "t", "##"}, "no stretch", "no stretch", ""},
+      // Only the input's own bytes tell which toggle it lacks, not those of the toggle texts.
+      {{"w", "t", "`#"}, w("^{}|~@` мир"), "^{}|~@` `#mir`#",
+       once + "the input has no '#': try murtav w t '#'\n" +
+           "Warning: only the first byte of the toggle text '`#' switches the reader, so the output will not read "
+           "back; give a toggle of one character\n"},
+      {{"w", "t", "{}"}, w("^{ мир"), "^{ {}mir{}",
+       "Warning: the toggle character '{' was written 1 time" + tail + "the input has no '}': try murtav w t '}'\n" +
+           "Warning: only the first byte of the toggle text '{}' switches the reader, so the output will not read "
+           "back; give a toggle of one character\n"},
+      {{"w", "t", "~"}, w("~^{} мир"), "~^{} ~mir~",
+       "Warning: the toggle character '~' was written 1 time" + tail + "the input has no '|': try murtav w t '|'\n"},
+      {{"w", "t", "q"}, "q^ " + w("мир"), "q^ qmirq",
+       "Warning: the toggle character 'q' was written 1 time" + tail + "the input has no '{': try murtav w t '{'\n"},
       {{"w", "t", " "}, "a`b " + w("мир"), "a`b mir", ""},
       {{"w", "t", ""}, "a`b " + w("мир"), "a`b mir", ""},
       {{"w", "t"}, w("мир, world"), "`mir`, world", ""},

@@ -92,8 +92,15 @@ struct Converter::State {
     // An empty toggle text writes no markers: nothing to read back by.
     if (set.encinp != 0 && set.encout == 0 && !set.toggle.empty()) {
       watch.emplace(set.togglech());
-      if (!input_tells(set)) sink.watch = &*watch;
+      if (!input_tells(set)) {
+        sink.watch = &*watch;
+        if (output_adds_candidates(set)) candidates.emplace(set.togglech());
+      }
     }
+  }
+
+  static bool letters_write(const Settings& set, char c) {
+    return fastenc[select_version(set.verout)]->writes[static_cast<unsigned char>(c)];
   }
 
   // Where no letter is written with the toggle character or a candidate, and
@@ -101,10 +108,19 @@ struct Converter::State {
   // output but the toggles came from the input as it was: then the input is
   // watched, which is shorter.
   static bool input_tells(const Settings& set) {
-    const FastRules& rules = *fastenc[select_version(set.verout)];
-    const auto written = [&](char c) { return rules.writes[static_cast<unsigned char>(c)]; };
+    const auto written = [&](char c) { return letters_write(set, c); };
     return set.toggle.size() == 1 && set.togglech() < 0x80 && !written(set.toggle[0]) &&
            std::none_of(toggle_candidates, toggle_candidates + NCANDIDATES, written);
+  }
+
+  // A suggestion names a candidate the input lacks, but the watched output
+  // also has those the encoder writes itself: bytes of the toggle text past
+  // its first (which is never suggested), and any a letter writes. Where
+  // there are such, the input is watched for the candidates besides.
+  static bool output_adds_candidates(const Settings& set) {
+    return std::any_of(toggle_candidates, toggle_candidates + NCANDIDATES, [&](char c) {
+      return c != set.toggle[0] && (set.toggle.find(c) != std::string::npos || letters_write(set, c));
+    });
   }
 
   std::size_t max_output(std::size_t n) const {
@@ -122,6 +138,7 @@ struct Converter::State {
     sink.begin(w);
     ended = false;
     if (watch && !sink.watch) watch->scan(p, n);
+    if (candidates) candidates->scan(p, n);
     if (writable)
       engine->block_overwriting(writable, n);
     else
@@ -139,11 +156,13 @@ struct Converter::State {
     const std::uint64_t written = sink.watch ? toggles * per_toggle : 0;
     read_back.stray_toggles = static_cast<std::size_t>(watch->count() - written);
     read_back.long_toggle = set.toggle.size() > 1 && toggles > 0;
-    read_back.free_toggle = watch->free_candidate();
+    read_back.free_toggle = (candidates ? *candidates : *watch).free_candidate();
     watch->reset();
+    if (candidates) candidates->reset();
   }
   Settings set;
   std::optional<ToggleWatch> watch;
+  std::optional<ToggleWatch> candidates;  // the input's, where the output's would mislead
   WriterSink sink;
   OutStream out;
   std::vector<std::uint8_t> held;
