@@ -133,11 +133,25 @@ struct FlakyWriter final : Writer {
   std::string taken;
   int calls = 0;
   int fail_every = 3;
+  int fail_first = 0;  // calls that throw one after another before any is taken
   void write(const char* p, std::size_t n) override {
-    if (++calls % fail_every == 0) throw std::runtime_error("disk full");
+    ++calls;
+    if (calls <= fail_first || calls % fail_every == 0) throw std::runtime_error("disk full");
     taken.append(p, n);
   }
 };
+
+// Calls f until it no longer throws the writer's exception; how often it did.
+template <typename F>
+int until_it_returns(F f) {
+  for (int failures = 0;; ++failures) {
+    try {
+      f();
+      return failures;
+    } catch (const std::runtime_error&) {
+    }
+  }
+}
 
 TEST(Api, AWriterThatThrowsLosesNothingAndGetsNothingTwice) {
   const std::string sample = test::russian_texts().front();
@@ -180,6 +194,44 @@ TEST(Api, AWriterThatThrowsLosesNothingAndGetsNothingTwice) {
         EXPECT_TRUE(w.taken == want) << "fail every " << every << (overwriting ? ", overwriting" : "");
       }
     }
+  }
+}
+
+// A writer that throws on several calls in a row: each call still converts its
+// piece, and what the writer did not take waits for the next, after what waited
+// before; in the end the writer has taken the whole conversion once.
+TEST(Api, AWriterThatThrowsOnCallsInARowLosesNoPiece) {
+  const std::string text = test::russian_texts().front().substr(0, 4000) + test::from_utf8(" конец", ENC_WIN);
+  for (auto [from, to] :
+       {std::pair{Encoding::win, Encoding::koi}, {Encoding::win, Encoding::tra}, {Encoding::tra, Encoding::win}}) {
+    const std::string in = from == Encoding::tra ? convert(Encoding::win, Encoding::tra, text) : text;
+    const std::string want = convert(from, to, in);
+    for (int first : {1, 2, 3, 6})
+      for (bool overwriting : {false, true}) {
+        Converter c(from, to);
+        FlakyWriter w;
+        w.fail_every = 1 << 30;
+        w.fail_first = first;
+        std::vector<unsigned char> scratch;
+        int failures = 0;
+        for (std::size_t at = 0; at < in.size(); at += 500) {
+          const std::string_view piece = std::string_view(in).substr(at, 500);
+          scratch.assign(piece.begin(), piece.end());
+          try {
+            if (overwriting)
+              c.convert_overwriting(scratch, w);
+            else
+              c.convert(piece, w);
+          } catch (const std::runtime_error&) {
+            ++failures;
+          }
+        }
+        failures += until_it_returns([&] { c.finish(w); });
+        const std::string where = std::to_string(static_cast<int>(from)) + " to " + std::to_string(static_cast<int>(to)) +
+                                  ", " + std::to_string(first) + " in a row" + (overwriting ? ", overwriting" : "");
+        EXPECT_EQ(failures, first) << where;
+        EXPECT_TRUE(w.taken == want) << where;
+      }
   }
 }
 
@@ -232,6 +284,8 @@ TEST(Api, ReadBackAfterFinish) {
       {Encoding::win, Encoding::tra, "^", "^{}|~@#` " + mir, 1, false, 0},
       {Encoding::koi, Encoding::tra, "h", test::from_utf8("жжж", ENC_KOI), 3, false, '^'},
       {Encoding::win, Encoding::tra, "#!", mir + " " + mir, 0, true, '^'},
+      {Encoding::win, Encoding::tra, "{}", "^{ " + mir, 1, true, '}'},
+      {Encoding::win, Encoding::tra, "`#", "^{}|~@` " + mir, 1, true, '#'},
       {Encoding::win, Encoding::tra, "", "a`b " + mir, 0, false, 0},
       {Encoding::tra, Encoding::win, "`", "a`b`c", 0, false, 0},
       {Encoding::win, Encoding::koi, "`", "a`b`c", 0, false, 0},
@@ -253,6 +307,39 @@ TEST(Api, ReadBackAfterFinish) {
     c.finish(out);
     EXPECT_TRUE(c.read_back().ok());
   }
+}
+
+// A finish whose writer threw has still ended its input and judged it: tried
+// again, it delivers what was kept and leaves the report of that input.
+TEST(Api, AFinishTriedAgainKeepsTheReportOfItsInput) {
+  const std::string mir = test::from_utf8("мир", ENC_WIN);
+  const std::pair<std::string, std::string> cases[] = {
+      {"`", "a`b`c " + mir},
+      {"h", test::from_utf8("Жук и ёж", ENC_WIN)},
+      {"#!", mir + " " + mir},
+      {"{}", "^{ " + mir},
+  };
+  for (const auto& [toggle, in] : cases)
+    for (int first : {1, 2, 3, 4}) {
+      Converter plain(Encoding::win, Encoding::tra, {15, toggle});
+      std::string want;
+      plain.convert(in, want);
+      plain.finish(want);
+      ASSERT_FALSE(plain.read_back().ok()) << in;
+      Converter c(Encoding::win, Encoding::tra, {15, toggle});
+      FlakyWriter w;
+      w.fail_every = 1 << 30;
+      w.fail_first = first;
+      std::string head;
+      c.convert(in, head);
+      const int failures = until_it_returns([&] { c.finish(w); });
+      const std::string where = in + ", " + std::to_string(first) + " in a row";
+      EXPECT_EQ(failures, first) << where;
+      EXPECT_EQ(head + w.taken, want) << where;
+      EXPECT_EQ(c.read_back().stray_toggles, plain.read_back().stray_toggles) << where;
+      EXPECT_EQ(c.read_back().long_toggle, plain.read_back().long_toggle) << where;
+      EXPECT_EQ(c.read_back().free_toggle, plain.read_back().free_toggle) << where;
+    }
 }
 
 // Where letters are written with the toggle character, the output is watched
@@ -281,7 +368,8 @@ TEST(Api, ReadBackCountsTheTogglesOfEveryStretch) {
 
 // What the read-back says, as a plain count on the reference's output: its
 // toggle characters less those of the toggle texts it wrote, which a control
-// byte that occurs nowhere else counts when it is the toggle.
+// byte that occurs nowhere else counts when it is the toggle; and the first
+// candidate that the input itself lacks.
 ReadBack counted_on_the_reference(int e, int v, const std::string& toggle, const std::string& in, std::string& out) {
   out = test::convert(test::settings(e, ENC_TRA, v, toggle), in, true);
   ReadBack want;
@@ -294,7 +382,7 @@ ReadBack counted_on_the_reference(int e, int v, const std::string& toggle, const
   want.stray_toggles = static_cast<std::size_t>(std::count(out.begin(), out.end(), toggle[0])) - texts * per_text;
   want.long_toggle = toggle.size() > 1 && texts > 0;
   for (const char c : std::string_view("^{}|~@#`"))
-    if (c != toggle[0] && out.find(c) == std::string::npos) {
+    if (c != toggle[0] && in.find(c) == std::string::npos) {
       want.free_toggle = c;
       break;
     }
@@ -316,7 +404,7 @@ void expect_read_back(const Converter& c, const std::string& got, const std::str
 // they do not, inputs with the toggle and the candidates in them, cut anywhere.
 TEST(Api, ReadBackIsAPlainCountOnTheReferenceOutput) {
   const test::RestoreKernels restore;
-  const std::string toggles[] = {"`", "^", "#", "~", "q", "h", "x", "\xAB", "#!", "``", ""};
+  const std::string toggles[] = {"`", "^", "#", "~", "q", "h", "x", "\xAB", "#!", "``", "{}", "`#", "\xAB^", ""};
   const std::string words[] = {"мир", "ёлка", "ЁЖ", "йод", "ЙОГА", "майор", "мыло", "ВЫЫ", "объём", "щёлк", "Ь"};
   const std::string latin[] = {"a", "xyz", "Quux", "h", "qq", "Hx"};
   const std::string others[] = {" ", ", ", " - ", "\n", "`", "^", "{}", "|~@", "#", "12", "\xAB", "\xBB \x97 \xB9"};

@@ -196,16 +196,20 @@ TEST(Faults, InputThatCannotBeRead) {
   }
 }
 
+// Output that would not read back, had it been written, is no reason to warn.
 TEST(Faults, OutputThatCannotBeWritten) {
   const std::string text = test::from_utf8("Привет, мир\n", ENC_WIN);
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"w", "k"}, {"w", "t"}, {"t", "w"}, {}, {"w"}}) {
-    const Outcome full = run_murtav(args, text, stdout_to("/dev/full"));
-    EXPECT_EQ(full.err, "Error: standard output: No space left on device\n");
-    EXPECT_EQ(full.status, 1);
-    const Outcome closed = run_murtav(args, text, closed_stdout());
-    EXPECT_EQ(closed.err, "Error: standard output: Bad file descriptor\n");
-    EXPECT_EQ(closed.status, 1);
-  }
+  const std::string stray = test::from_utf8("a`b мир\n", ENC_WIN);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"w", "k"}, {"w", "t"}, {"w", "t", "##"}, {"t", "w"}, {}, {"w"}})
+    for (const std::string& in : {text, stray}) {
+      const Outcome full = run_murtav(args, in, stdout_to("/dev/full"));
+      EXPECT_EQ(full.err, "Error: standard output: No space left on device\n") << args.size() << " " << in;
+      EXPECT_EQ(full.status, 1);
+      const Outcome closed = run_murtav(args, in, closed_stdout());
+      EXPECT_EQ(closed.err, "Error: standard output: Bad file descriptor\n") << args.size() << " " << in;
+      EXPECT_EQ(closed.status, 1);
+    }
   const Outcome ignored = run_murtav({"w", "k"}, text, broken_pipe(true));
   EXPECT_EQ(ignored.err, "Error: standard output: Broken pipe\n");
   EXPECT_EQ(ignored.status, 1);
@@ -290,6 +294,19 @@ TEST(ReadBack, WarnsOnceWhenTheOutputWillNotReadBack) {
        "Warning: the toggle character '#' was written 1 time" + tail + "the input has no '^': try murtav w t '^'\n" +
            two_bytes},
       {{"w", "t", "##"}, "no stretch", "no stretch", ""},
+      // Only the input's own bytes tell which toggle it lacks, not those of the toggle texts.
+      {{"w", "t", "`#"}, w("^{}|~@` мир"), "^{}|~@` `#mir`#",
+       once + "the input has no '#': try murtav w t '#'\n" +
+           "Warning: only the first byte of the toggle text '`#' switches the reader, so the output will not read "
+           "back; give a toggle of one character\n"},
+      {{"w", "t", "{}"}, w("^{ мир"), "^{ {}mir{}",
+       "Warning: the toggle character '{' was written 1 time" + tail + "the input has no '}': try murtav w t '}'\n" +
+           "Warning: only the first byte of the toggle text '{}' switches the reader, so the output will not read "
+           "back; give a toggle of one character\n"},
+      {{"w", "t", "~"}, w("~^{} мир"), "~^{} ~mir~",
+       "Warning: the toggle character '~' was written 1 time" + tail + "the input has no '|': try murtav w t '|'\n"},
+      {{"w", "t", "q"}, "q^ " + w("мир"), "q^ qmirq",
+       "Warning: the toggle character 'q' was written 1 time" + tail + "the input has no '{': try murtav w t '{'\n"},
       {{"w", "t", " "}, "a`b " + w("мир"), "a`b mir", ""},
       {{"w", "t", ""}, "a`b " + w("мир"), "a`b mir", ""},
       {{"w", "t"}, w("мир, world"), "`mir`, world", ""},

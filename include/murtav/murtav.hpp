@@ -78,11 +78,11 @@ class Converter {
   // take a new input from its start.
   void finish(std::string& out);
 
-  // The same, handing the output to a writer before they return. When the
-  // writer throws, the piece is still converted whole and what the writer did
-  // not take is kept; the exception then leaves the call. The next call hands
-  // the kept bytes to its writer before anything else, and does nothing else
-  // if that writer throws too. So no byte is written twice or lost.
+  // The same, handing the output to a writer before they return. Each call
+  // first hands its writer what earlier writers did not take. When the writer
+  // throws, at that point or later, the piece is still converted whole and
+  // what the writer did not take is kept, in order, for the next call; the
+  // exception then leaves the call. So no byte is written twice or lost.
   void convert(std::string_view in, Writer& out);
   void convert(std::span<const unsigned char> in, Writer& out);
   // The same, free to overwrite in, which holds anything on return: a
@@ -95,7 +95,8 @@ class Converter {
   // append, with whatever the converter holds from earlier pieces.
   std::size_t max_output(std::size_t n) const;
 
-  // What the last finish found about the input it ended. Nothing is written
+  // What the last finish found about the input it ended; a finish tried again
+  // after its writer threw, with no piece between, keeps it. Nothing is written
   // anywhere about it: telling the user is the caller's choice.
   const ReadBack& read_back() const;
 

@@ -33,14 +33,21 @@ class WriterSink final : public Writer {
     pending.append(buf, n);
   }
 
-  // Before a call: what an earlier writer did not take goes first.
+  // Before a call: what an earlier writer did not take goes first. Should this
+  // writer throw too, the call still converts its piece, whose output is then
+  // kept after those bytes: a piece dropped here could not be asked for again.
   void begin(Writer& w) {
     target = &w;
-    if (!pending.empty()) {
+    failure = nullptr;
+    if (pending.empty()) return;
+    try {
       w.write(pending.data(), pending.size());
       pending.clear();
+    } catch (...) {
+      failure = std::current_exception();
     }
   }
+  bool failed() const { return failure != nullptr; }
   // After a call: the writer's exception, if it threw.
   void end() {
     if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
@@ -87,8 +94,15 @@ struct Converter::State {
     // An empty toggle text writes no markers: nothing to read back by.
     if (job.encodes() && !job.toggle.empty()) {
       watch.emplace(job.toggle_char(), kernels);
-      if (!input_tells(job)) sink.watch = &*watch;
+      if (!input_tells(job)) {
+        sink.watch = &*watch;
+        if (output_adds_candidates(job)) candidates.emplace(job.toggle_char(), kernels);
+      }
     }
+  }
+
+  static bool letters_write(const Job& job, char c) {
+    return fastenc[select_version(job.version)]->writes[static_cast<unsigned char>(c)];
   }
 
   // Where no letter is written with the toggle character or a candidate, and
@@ -96,10 +110,19 @@ struct Converter::State {
   // output but the toggles came from the input as it was: then the input is
   // watched, which is shorter.
   static bool input_tells(const Job& job) {
-    const FastRules& rules = *fastenc[select_version(job.version)];
-    const auto written = [&](char c) { return rules.writes[static_cast<unsigned char>(c)]; };
+    const auto written = [&](char c) { return letters_write(job, c); };
     return job.toggle.size() == 1 && job.toggle_char() < 0x80 && !written(job.toggle[0]) &&
            std::none_of(toggle_candidates, toggle_candidates + NCANDIDATES, written);
+  }
+
+  // A suggestion names a candidate the input lacks, but the watched output
+  // also has those the encoder writes itself: bytes of the toggle text past
+  // its first (which is never suggested), and any a letter writes. Where
+  // there are such, the input is watched for the candidates besides.
+  static bool output_adds_candidates(const Job& job) {
+    return std::any_of(toggle_candidates, toggle_candidates + NCANDIDATES, [&](char c) {
+      return c != job.toggle[0] && (job.toggle.find(c) != std::string::npos || letters_write(job, c));
+    });
   }
 
   std::size_t max_output(std::size_t n) const {
@@ -115,7 +138,9 @@ struct Converter::State {
   // A piece of input, which the engine may overwrite where writable is given.
   void feed(const std::uint8_t* p, std::size_t n, std::uint8_t* writable, Writer& w) {
     sink.begin(w);
+    ended = false;
     if (watch && !sink.watch) watch->scan(p, n);
+    if (candidates) candidates->scan(p, n);
     if (writable)
       engine->block_overwriting(writable, n);
     else
@@ -133,16 +158,21 @@ struct Converter::State {
     const std::uint64_t written = sink.watch ? toggles * per_toggle : 0;
     read_back.stray_toggles = static_cast<std::size_t>(watch->count() - written);
     read_back.long_toggle = job.toggle.size() > 1 && toggles > 0;
-    read_back.free_toggle = watch->free_candidate();
+    read_back.free_toggle = (candidates ? *candidates : *watch).free_candidate();
     watch->reset();
+    if (candidates) candidates->reset();
   }
   Job job;
   std::optional<ToggleWatch> watch;
+  std::optional<ToggleWatch> candidates;  // the input's, where the output's would mislead
   WriterSink sink;
   OutputBuffer out;
   std::vector<std::uint8_t> held;
   std::unique_ptr<Engine> engine;
   ReadBack read_back;
+  // The last finish ended and judged its input but its writer threw: a finish
+  // before the next piece is that one tried again, and only delivers.
+  bool ended = false;
 };
 
 Converter::Converter(Encoding from, Encoding to, Options options)
@@ -192,9 +222,12 @@ void Converter::convert_overwriting(std::span<unsigned char> in, Writer& out) {
 void Converter::finish(Writer& out) {
   State& s = state();
   s.sink.begin(out);
-  s.engine->end();
-  s.out.flush();
-  s.judge();
+  if (!s.ended) {
+    s.engine->end();
+    s.out.flush();
+    s.judge();
+  }
+  s.ended = s.sink.failed();
   s.sink.end();
 }
 

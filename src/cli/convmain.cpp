@@ -129,7 +129,8 @@ int convmain(int argc, const char* const* argv, Input& in, Output& out) {
     }
     freemem(area);
     conv.finish(out);
-    warnings = read_back_warnings(conv.read_back(), s.toggle, argv[1], argv[2]);
+    // Output that was not written cannot fail to read back.
+    if (out.error() == 0) warnings = read_back_warnings(conv.read_back(), s.toggle, argv[1], argv[2]);
   }
   freemem(toggle);
 
