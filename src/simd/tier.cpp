@@ -1,5 +1,7 @@
 #include "simd/tier.hpp"
 
+#include "simd/config.hpp"
+
 namespace murtav::simd {
 
 namespace {
