@@ -2,7 +2,9 @@
 // that only it has. A byte map's upper half fits two registers, so one
 // two-table permute recodes 64 bytes; the decoder's tables of the 64 bytes
 // 0x40..0x7F are one permute each, and one compress drops the bytes that keys
-// took. The encoder runs the AVX2 tier's kernels until it has its own.
+// took. The encoder's straight way holds its 128-entry tables in registers and
+// widens 64 bytes by two interleaves and two compresses; every other vector
+// goes to the AVX2 tier's kernel.
 #include "simd/config.hpp"
 #include "simd/kernels.hpp"
 
@@ -12,6 +14,7 @@
 #include <cstdint>
 
 #include "tables/decode_tables.hpp"
+#include "tables/lanes.hpp"
 #include "tables/recode_rows.hpp"
 
 namespace murtav::simd {
@@ -180,8 +183,87 @@ const std::uint8_t* decode_windows(const DecodeTables& t, std::uint8_t toggle, c
   return q;
 }
 
+// The encoder's straight way: 64 bytes that each write one or two bytes
+// whatever follows them. Stops at the first vector with an ASCII letter, a
+// byte that needs the pair table, or a joiner that may be joined.
+struct Straight {
+  const std::uint8_t* in;
+  std::uint8_t* out;
+};
+
+Straight encode_straight(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) {
+  const __m512i first0 = _mm512_load_si512(t.high_first), first1 = _mm512_load_si512(t.high_first + 64);
+  const __m512i second0 = _mm512_load_si512(t.high_second), second1 = _mm512_load_si512(t.high_second + 64);
+  const __m512i fold = _mm512_set1_epi8(0x20), shift = _mm512_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m512i beyond_z = _mm512_set1_epi8(BEYOND_Z), none = _mm512_set1_epi8(static_cast<char>(0xFF));
+  const __m512i low7 = _mm512_set1_epi8(LOW7);
+  const __m512i joiner0 = _mm512_set1_epi8(static_cast<char>(t.joiner[0][0]));
+  const __m512i joiner1 = _mm512_set1_epi8(static_cast<char>(t.joiner[1][0]));
+  // Each byte and its second, in order: bytes 0..31, then 32..63.
+  alignas(64) static constexpr std::uint8_t interleave[2][64] = {
+      {0,  64, 1,  65, 2,  66, 3,  67, 4,  68, 5,  69, 6,  70, 7,  71, 8,  72, 9,  73, 10, 74,
+       11, 75, 12, 76, 13, 77, 14, 78, 15, 79, 16, 80, 17, 81, 18, 82, 19, 83, 20, 84, 21, 85,
+       22, 86, 23, 87, 24, 88, 25, 89, 26, 90, 27, 91, 28, 92, 29, 93, 30, 94, 31, 95},
+      {32, 96,  33, 97,  34, 98,  35, 99,  36, 100, 37, 101, 38, 102, 39, 103, 40, 104, 41, 105, 42, 106,
+       43, 107, 44, 108, 45, 109, 46, 110, 47, 111, 48, 112, 49, 113, 50, 114, 51, 115, 52, 116, 53, 117,
+       54, 118, 55, 119, 56, 120, 57, 121, 58, 122, 59, 123, 60, 124, 61, 125, 62, 126, 63, 127}};
+  const __m512i lo_order = _mm512_load_si512(interleave[0]), hi_order = _mm512_load_si512(interleave[1]);
+  constexpr std::uint64_t FIRSTS = 0x5555555555555555ull, SECONDS = 0xAAAAAAAAAAAAAAAAull;
+  for (; last - q >= 64; q += 64) {
+    const __m512i v = _mm512_loadu_si512(q);
+    const __mmask64 high = _mm512_movepi8_mask(v);
+    const __m512i f = _mm512_xor_si512(v, _mm512_maskz_permutex2var_epi8(high, first0, v, first1));
+    const __m512i s = _mm512_maskz_permutex2var_epi8(high, second0, v, second1);
+    const __mmask64 latin = _mm512_cmplt_epi8_mask(_mm512_add_epi8(_mm512_or_si512(v, fold), shift), beyond_z);
+    const __mmask64 context = _mm512_cmpeq_epi8_mask(s, none);
+    std::uint64_t joins = 0;
+    if (t.joiners > 0) {
+      const std::uint64_t at = _mm512_cmpeq_epi8_mask(v, joiner0) | _mm512_cmpeq_epi8_mask(v, joiner1);
+      // A joiner at the end may be joined by the next vector's first byte.
+      joins = at & (_mm512_movepi8_mask(s) >> 1 | 1ull << 63);
+    }
+    if (latin | context | joins) break;
+    const __m512i second = _mm512_and_si512(s, low7);
+    const std::uint64_t two = _mm512_test_epi8_mask(second, second);
+    const std::uint64_t keep_lo = _pdep_u64(two, SECONDS) | FIRSTS, keep_hi = _pdep_u64(two >> 32, SECONDS) | FIRSTS;
+    // Compressed in the register and stored whole: the bytes past those kept
+    // are within the room and written over next.
+    _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep_lo, _mm512_permutex2var_epi8(f, lo_order, second)));
+    o += _mm_popcnt_u64(keep_lo);
+    _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep_hi, _mm512_permutex2var_epi8(f, hi_order, second)));
+    o += _mm_popcnt_u64(keep_hi);
+  }
+  return {q, o};
+}
+
 }  // namespace avx512
 MURTAV_TARGET_END
+
+// The straight way where it can go; elsewhere the AVX2 kernel, over a short
+// reach of at most a few vectors, so that the straight way takes over again
+// as soon as the text lets it.
+LaneStop avx512_encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o,
+                           int toggle) {
+  const EncodeRun other = kernels(Tier::avx2).encode_run(t);
+  unsigned opened = 0;
+  for (;;) {
+    const avx512::Straight s = avx512::encode_straight(t, q, last, o);
+    q = s.in;
+    o = s.out;
+    const std::uint8_t* const reach = last - q > 128 ? q + 128 : last;
+    LaneStop r = other(t, q, reach, o, toggle);
+    r.opened += opened;
+    // Stopped where the AVX2 kernel stops, not for want of reach.
+    if (r.latin || r.in == q || reach == last || reach - r.in >= 32) return r;
+    opened = r.opened;
+    q = r.in;
+    o = r.out;
+  }
+}
+
+EncodeRun avx512_encode_run_for(const EncodeLanes& t) {
+  return kernels(Tier::avx2).encode_run(t) ? avx512_encode_run : nullptr;
+}
 
 // What the 64-byte windows leave, the AVX2 tier's take.
 const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,

@@ -14,6 +14,7 @@ WatchSieve avx512_watch_sieve();
 const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                   const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
                                   DecodeState& state);
+EncodeRun avx512_encode_run_for(const EncodeLanes& t);
 
 namespace {
 // The AVX2 tier's, with what AVX-512 does better in their place.
@@ -24,6 +25,7 @@ Kernels make_avx512() {
   k.watch_count = avx512_watch_count();
   k.watch_sieve = avx512_watch_sieve();
   k.decode = avx512_decode;
+  k.encode_run = avx512_encode_run_for;
   return k;
 }
 }  // namespace

@@ -128,6 +128,8 @@ EncodeLanes build_lanes(int v, Encoding enc) {
     const bool simple = (!varies[b] || joiner[b]) && fits(e);
     first[b - 0x80] = simple ? static_cast<std::uint8_t>(b0 ^ b) : 0;
     second[b - 0x80] = simple ? static_cast<std::uint8_t>((len == 2 ? b1 : 0) | (t.joins[b] ? 0x80 : 0)) : 0xFF;
+    t.high_first[b - 0x80] = first[b - 0x80];
+    t.high_second[b - 0x80] = second[b - 0x80];
     if (letters[b]) t.letters[b & 15] |= static_cast<std::uint8_t>(1u << ((b - 0x80) >> 4));
   }
   for (int k = 0; k < 8; ++k) {

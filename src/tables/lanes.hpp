@@ -69,6 +69,10 @@ struct EncodeLanes {
   // left for them, the compiler would build them anew in every step.
   alignas(32) std::uint8_t low7[32] = {};
   alignas(32) std::uint8_t beyond_z[32] = {};
+  // What the rounds add up to, for each high byte b at b - 0x80, as a kernel
+  // that holds all 128 entries in two registers reads them.
+  alignas(64) std::uint8_t high_first[128] = {};
+  alignas(64) std::uint8_t high_second[128] = {};
 };
 
 // Made on first use, from encode_pairs, and kept for the process.
