@@ -163,18 +163,23 @@ mt="man pages ru, transliterated, $(mb "$mixed.tra")"
 ac="man pages en, ASCII, $(mb "$ascii")"
 at="man pages en, transliterated, $(mb "$ascii.tra")"
 job f-cat    "cat"                         "$fc" "$fortunes"       f-cat    -
-job f-wk     "murtav w k"                  "$fc" "$fortunes"       f-cat    1.3
+job f-wk     "murtav w k"                  "$fc" "$fortunes"       f-cat    1.12
+job f-wk2    "murtav w k, AVX2 tier"       "$fc" "$fortunes"       f-cat    -
 job f-tr     "tr (same 66-byte map)"       "$fc" "$fortunes"       f-cat    -
 job f-iconv  "iconv -c CP1251 to KOI8-R"   "$fc" "$fortunes"       f-cat    -
-job f-wt     "murtav w t"                  "$fc" "$fortunes"       f-cat    3
+job f-wt     "murtav w t"                  "$fc" "$fortunes"       f-cat    2.3
+job f-wt2    "murtav w t, AVX2 tier"       "$fc" "$fortunes"       f-cat    -
 job ft-cat   "cat"                         "$ft" "$fortunes.tra"   ft-cat   -
-job ft-tw    "murtav t w"                  "$ft" "$fortunes.tra"   ft-cat   3
+job ft-tw    "murtav t w"                  "$ft" "$fortunes.tra"   ft-cat   1.8
+job ft-tw2   "murtav t w, AVX2 tier"       "$ft" "$fortunes.tra"   ft-cat   -
 job fu-cat   "cat"                         "$fu" "$utf8"           fu-cat   -
 job fu-uconv "uconv -x Russian-Latin/BGN*" "$fu" "$out/slice.u8"   fu-cat   -
 job m-cat    "cat"                         "$mc" "$mixed"          m-cat    -
-job m-wt     "murtav w t"                  "$mc" "$mixed"          m-cat    4
+job m-wt     "murtav w t"                  "$mc" "$mixed"          m-cat    3
+job m-wt2    "murtav w t, AVX2 tier"       "$mc" "$mixed"          m-cat    -
 job mt-cat   "cat"                         "$mt" "$mixed.tra"      mt-cat   -
-job mt-tw    "murtav t w"                  "$mt" "$mixed.tra"      mt-cat   4
+job mt-tw    "murtav t w"                  "$mt" "$mixed.tra"      mt-cat   2.5
+job mt-tw2   "murtav t w, AVX2 tier"       "$mt" "$mixed.tra"      mt-cat   -
 job a-cat    "cat"                         "$ac" "$ascii"          a-cat    -
 job a-wk     "murtav w k"                  "$ac" "$ascii"          a-cat    -
 job a-wt     "murtav w t"                  "$ac" "$ascii"          a-cat    -
@@ -195,9 +200,13 @@ run() {  # id; stdin and stdout are the caller's
     *-wk) "$m" w k ;;
     *-wt) "$m" w t ;;
     *-tw) "$m" t w ;;
+    # The same, held to the AVX2 tier (MURTAV_TIER, a developers' switch).
+    *-wk2) MURTAV_TIER=avx2 "$m" w k ;;
+    *-wt2) MURTAV_TIER=avx2 "$m" w t ;;
+    *-tw2) MURTAV_TIER=avx2 "$m" t w ;;
   esac
 }
-murtav_args() { case $1 in *-wk) echo "w k" ;; *-wt) echo "w t" ;; *-tw) echo "t w" ;; esac; }
+murtav_args() { case $1 in *-wk|*-wk2) echo "w k" ;; *-wt|*-wt2) echo "w t" ;; *-tw|*-tw2) echo "t w" ;; esac; }
 
 # Start-up is CPU time (user+sys, perf's task-clock), the mean of a round of runs.
 if perf stat -x, -e task-clock -- true 2>&1 >/dev/null | grep -q task-clock; then

@@ -2,6 +2,9 @@
 
 #include "simd/config.hpp"
 
+#include <cstdlib>
+#include <cstring>
+
 #if MURTAV_SIMD_X86
 #include <cpuid.h>
 #endif
@@ -55,8 +58,19 @@ const char* name(Tier t) {
   return "scalar";
 }
 
+// MURTAV_TIER names a lower tier to run instead, for measuring one tier
+// against another on the same machine; it is for developers, not documented
+// for users, and a tier the processor lacks is never taken.
+Tier lowered(Tier best) {
+  const char* asked = std::getenv("MURTAV_TIER");
+  if (!asked) return best;
+  for (const Tier t : TIERS)
+    if (std::strcmp(asked, name(t)) == 0 && static_cast<int>(t) < static_cast<int>(best)) return t;
+  return best;
+}
+
 Tier best_tier() {
-  static const Tier best = detect();
+  static const Tier best = lowered(detect());
   return best;
 }
 
