@@ -176,45 +176,54 @@ TEST(FastPaths, KernelTablesAgreeWithThePairTable) {
 void same_both_ways(const Settings& s, const std::string& in) {
   const std::string product = convert(s, in), reference = convert(s, in, true);
   if (product == reference) return;  // the hex text only for a failure: this runs millions of times
-  ASSERT_EQ(test::hex(product), test::hex(reference))
-      << s.encinp << " to " << s.encout << " v" << s.verinp << ": " << test::hex(in);
+  ASSERT_EQ(test::hex(product), test::hex(reference)) << s.encinp << " to " << s.encout << " v" << s.verinp << " on "
+                                                      << test::name(test::current_tier()) << ": " << test::hex(in);
 }
 
 // Decoding both in Latin text and inside a stretch (the toggle first), where
-// all but a few hundred of these inputs would otherwise be plain copies.
-// One code page per test, so that they run side by side.
+// all but a few hundred of these inputs would otherwise be plain copies. On
+// every tier: the scalar one reads the pair table, the others the kernels'
+// tables. One code page per test, so that they run side by side.
 class EveryShortInput : public ::testing::TestWithParam<int> {};
 INSTANTIATE_TEST_SUITE_P(FastPaths, EveryShortInput, ::testing::Range(int{ENC_WIN}, int{ENC_MAC} + 1));
 TEST_P(EveryShortInput, EnginesAgreeOnAllInputsOfOneAndTwoBytes) {
   const int e = GetParam();
-  for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
-    for (const auto& [s, prefix] : {std::pair{settings(e, ENC_TRA, v), ""}, std::pair{settings(ENC_TRA, e, v), ""},
-                                    std::pair{settings(ENC_TRA, e, v), "`"}})
-      for (int a = 0; a < 256; ++a) {
-        same_both_ways(s, prefix + std::string(1, static_cast<char>(a)));
-        for (int b = 0; b < 256; ++b)
-          same_both_ways(s, prefix + std::string{static_cast<char>(a), static_cast<char>(b)});
-      }
+  const test::RestoreKernels restore;
+  for (test::Tier k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+      for (const auto& [s, prefix] : {std::pair{settings(e, ENC_TRA, v), ""}, std::pair{settings(ENC_TRA, e, v), ""},
+                                      std::pair{settings(ENC_TRA, e, v), "`"}})
+        for (int a = 0; a < 256; ++a) {
+          same_both_ways(s, prefix + std::string(1, static_cast<char>(a)));
+          for (int b = 0; b < 256; ++b)
+            same_both_ways(s, prefix + std::string{static_cast<char>(a), static_cast<char>(b)});
+        }
+  }
 }
 
 TEST(FastPaths, EnginesAgreeOnRandomAndRealInput) {
-  std::mt19937 rng(99);
   const auto texts = test::russian_texts();
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e)
-    for (int v = VERSION_MIN; v <= VERSION_MAX; ++v) {
-      const std::string real = convert(settings(ENC_WIN, e), texts.front());
-      const std::string tra = convert(settings(e, ENC_TRA, v), real);
-      same_both_ways(settings(e, ENC_TRA, v), real);
-      same_both_ways(settings(ENC_TRA, e, v), tra);
-      for (int round = 0; round < 40; ++round) {
-        std::string in(rng() % (round % 8 == 0 ? 10000 : 300), '\0');
-        for (char& c : in) c = static_cast<char>(rng() % 4 ? "`aAjJhHoOzZ xXqQ,\n"[rng() % 19] : rng() % 256);
-        for (const std::string& toggle : {std::string("`"), std::string("")}) {
-          same_both_ways(settings(e, ENC_TRA, v, toggle), in);
-          same_both_ways(settings(ENC_TRA, e, v, toggle), in);
+  const test::RestoreKernels restore;
+  for (test::Tier k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    std::mt19937 rng(99);
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e)
+      for (int v = VERSION_MIN; v <= VERSION_MAX; ++v) {
+        const std::string real = convert(settings(ENC_WIN, e), texts.front());
+        const std::string tra = convert(settings(e, ENC_TRA, v), real);
+        same_both_ways(settings(e, ENC_TRA, v), real);
+        same_both_ways(settings(ENC_TRA, e, v), tra);
+        for (int round = 0; round < 40; ++round) {
+          std::string in(rng() % (round % 8 == 0 ? 10000 : 300), '\0');
+          for (char& c : in) c = static_cast<char>(rng() % 4 ? "`aAjJhHoOzZ xXqQ,\n"[rng() % 19] : rng() % 256);
+          for (const std::string& toggle : {std::string("`"), std::string("")}) {
+            same_both_ways(settings(e, ENC_TRA, v, toggle), in);
+            same_both_ways(settings(ENC_TRA, e, v, toggle), in);
+          }
         }
       }
-    }
+  }
 }
 
 }  // namespace
@@ -224,8 +233,10 @@ namespace murtav {
 namespace {
 
 // Where the fast engines cut their work: slices of the output, blocks of the
-// input, and the chunk. Words, runs and toggles placed right at those edges.
+// input, and the chunk. Words, runs and toggles placed right at those edges;
+// the decoder on every tier, as each cuts its work in other places.
 TEST(FastPaths, EnginesAgreeAtSliceAndBlockEdges) {
+  const test::RestoreKernels restore;
   const std::string cyr = test::from_utf8("йоЖжа", ENC_WIN);
   for (std::size_t n : {2047, 2048, 2049, 3071, 3072, 3073, 4095, 4096, 4097, 6144, 8192, 65535, 65536, 65537, 131071,
                         131072, 131073}) {
@@ -240,10 +251,14 @@ TEST(FastPaths, EnginesAgreeAtSliceAndBlockEdges) {
                                "a" + letters.substr(1) + cyr + "q",
                                cyr + blanks};
     for (std::size_t readsize : {SIZE_MAX, std::size_t{4096}, std::size_t{4097}}) {
-      for (const auto& in : dec)
-        ASSERT_EQ(convert(settings(ENC_TRA, ENC_WIN), in, false, readsize),
-                  convert(settings(ENC_TRA, ENC_WIN), in, true))
-            << n << " " << readsize;
+      for (test::Tier k : test::KERNELS) {
+        if (!test::use(k)) continue;
+        for (const auto& in : dec)
+          ASSERT_EQ(convert(settings(ENC_TRA, ENC_WIN), in, false, readsize),
+                    convert(settings(ENC_TRA, ENC_WIN), in, true))
+              << test::name(k) << " " << n << " " << readsize;
+      }
+      test::use(simd::best_tier());
       for (const auto& in : enc)
         ASSERT_EQ(convert(settings(ENC_WIN, ENC_TRA), in, false, readsize),
                   convert(settings(ENC_WIN, ENC_TRA), in, true))
@@ -278,11 +293,13 @@ namespace {
 
 // A toggle character may be a letter, even one that ends a two-letter key. The
 // closing toggle falls at and around the cuts of the fast decoder (slices of
-// 4096 bytes, read blocks), right after a letter that would make a key with it.
+// 4096 bytes, read blocks), right after a letter that would make a key with it:
+// on every tier, as the scalar code takes the slices that a kernel leaves.
 class LetterToggles : public ::testing::TestWithParam<int> {};
 INSTANTIATE_TEST_SUITE_P(FastPaths, LetterToggles, ::testing::Range(VERSION_MIN, VERSION_MAX + 1));
 TEST_P(LetterToggles, AtEveryEdge) {
   const int v = GetParam();
+  const test::RestoreKernels restore;
   for (char t = 'A'; t <= 'z'; ++t) {
     if (!is_ascii_letter(t)) continue;
     const Settings dec = settings(ENC_TRA, ENC_WIN, v, std::string(1, t));
@@ -298,10 +315,15 @@ TEST_P(LetterToggles, AtEveryEdge) {
       for (char b : before) {
         const std::string in = t + std::string(n, fill) + b + t + tail;
         const std::string want = convert(dec, in, true);
-        for (std::size_t readsize : {SIZE_MAX, std::size_t{4097}, std::size_t{4096}, std::size_t{7}})
-          ASSERT_TRUE(same_bytes(convert(dec, in, false, readsize), want))
-              << "v" << v << " toggle " << t << " " << n << "×" << fill << " " << b << ", reads of " << readsize;
+        for (test::Tier k : test::KERNELS) {
+          if (!test::use(k)) continue;
+          for (std::size_t readsize : {SIZE_MAX, std::size_t{4097}, std::size_t{4096}, std::size_t{7}})
+            ASSERT_TRUE(same_bytes(convert(dec, in, false, readsize), want))
+                << test::name(k) << ": v" << v << " toggle " << t << " " << n << "×" << fill << " " << b
+                << ", reads of " << readsize;
+        }
       }
+      test::use(simd::best_tier());
       const std::string cyr = test::from_utf8("зйоЖжа мир", ENC_WIN);
       const std::string in = std::string(n, cyr[0]) + "x" + cyr + t + cyr;
       const std::string want = convert(enc, in, true);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/squeeze.hpp"
 #include "tables/decode_tables.hpp"
 #include "tables/lanes.hpp"
 #include "tables/recode_rows.hpp"
@@ -18,9 +19,6 @@ namespace murtav::simd {
 EncodeRun ssse3_encode_run(const EncodeLanes& t);
 const std::uint8_t* latin_copy_ssse3(const EncodeLanes& t, const std::uint8_t* p, const std::uint8_t* end,
                                      std::uint8_t* o);
-const std::uint8_t* decode_ssse3(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
-                                 const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
-                                 DecodeState& state);
 
 MURTAV_TARGET_BEGIN("ssse3,sse4.1")
 namespace sse41 {
@@ -32,7 +30,7 @@ MURTAV_TARGET_END
 
 extern const Kernels sse41_kernels;
 const Kernels sse41_kernels = {Tier::sse41,    16,           sse41::recode::run, ssse3_encode_run,
-                               latin_copy_ssse3, decode_ssse3, sse41::watch::count, sse41::watch::sieve};
+                               latin_copy_ssse3, sse41::decode::run, sse41::watch::count, sse41::watch::sieve};
 
 }  // namespace murtav::simd
 #endif

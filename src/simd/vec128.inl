@@ -58,3 +58,19 @@ inline std::uint64_t sum_bytes(V16 a) {
   const __m128i s = _mm_sad_epu8(a.r, _mm_setzero_si128());
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(s)) + static_cast<std::uint64_t>(_mm_extract_epi64(s, 1));
 }
+
+// decode
+// The 16 bytes of a lane, those in drop (its low 16 bits) left out, stored at o;
+// returns their end. Stores reach o + 16.
+inline std::uint8_t* squeeze_lane(__m128i v, unsigned drop, std::uint8_t* o) {
+  const unsigned g0 = drop & 0xFF, g1 = drop >> 8 & 0xFF;
+  const __m128i r = _mm_shuffle_epi8(
+      v, _mm_set_epi64x(static_cast<long long>(squeeze.high[g1]), static_cast<long long>(squeeze.low[g0])));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(o), r);
+  o += squeeze.kept[g0];
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_unpackhi_epi64(r, r));
+  return o + squeeze.kept[g1];
+}
+// The bytes of v whose bit in drop is clear, stored at o in their order; returns
+// their end. The kept bytes are counted by table: SSE4.1 has no POPCNT.
+inline std::uint8_t* store_squeezed(V16 v, V16::Mask drop, std::uint8_t* o) { return squeeze_lane(v.r, drop, o); }

@@ -54,3 +54,11 @@ inline std::uint64_t sum_bytes(V32 a) {
   return static_cast<std::uint64_t>(_mm256_extract_epi64(s, 0) + _mm256_extract_epi64(s, 1) +
                                     _mm256_extract_epi64(s, 2) + _mm256_extract_epi64(s, 3));
 }
+
+// decode
+// See vec128.inl. The end is counted with POPCNT rather than by the two lanes'
+// table lookups one after the other.
+inline std::uint8_t* store_squeezed(V32 v, V32::Mask drop, std::uint8_t* o) {
+  squeeze_lane(v.lane(1), drop >> 16, squeeze_lane(v.lane(0), drop, o));
+  return o + 32 - static_cast<unsigned>(_mm_popcnt_u32(drop));
+}
