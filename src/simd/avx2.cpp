@@ -6,18 +6,17 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
+#include "simd/widen.hpp"
 #include "tables/decode_tables.hpp"
 #include "tables/lanes.hpp"
 #include "tables/recode_rows.hpp"
 
 namespace murtav::simd {
 
-EncodeRun avx2_encode_run(const EncodeLanes& t);
-const std::uint8_t* latin_copy_avx2(const EncodeLanes& t, const std::uint8_t* p, const std::uint8_t* end,
-                                    std::uint8_t* o);
 const std::uint8_t* decode_avx2(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                  const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
                                  DecodeState& state);
@@ -32,8 +31,14 @@ using V = V32;
 MURTAV_TARGET_END
 
 extern const Kernels avx2_kernels;
-const Kernels avx2_kernels = {Tier::avx2,     32,          avx2::recode::run, avx2_encode_run,
-                              latin_copy_avx2, decode_avx2, avx2::watch::count, avx2::watch::sieve};
+const Kernels avx2_kernels = {Tier::avx2,
+                              32,
+                              avx2::recode::run,
+                              avx2::encode::run_for,
+                              avx2::encode::latin_copy,
+                              decode_avx2,
+                              avx2::watch::count,
+                              avx2::watch::sieve};
 
 }  // namespace murtav::simd
 #endif

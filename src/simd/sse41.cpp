@@ -6,18 +6,17 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
+#include "simd/widen.hpp"
 #include "tables/decode_tables.hpp"
 #include "tables/lanes.hpp"
 #include "tables/recode_rows.hpp"
 
 namespace murtav::simd {
 
-EncodeRun ssse3_encode_run(const EncodeLanes& t);
-const std::uint8_t* latin_copy_ssse3(const EncodeLanes& t, const std::uint8_t* p, const std::uint8_t* end,
-                                     std::uint8_t* o);
 const std::uint8_t* decode_ssse3(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                  const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
                                  DecodeState& state);
@@ -31,8 +30,14 @@ using V = V16;
 MURTAV_TARGET_END
 
 extern const Kernels sse41_kernels;
-const Kernels sse41_kernels = {Tier::sse41,    16,           sse41::recode::run, ssse3_encode_run,
-                               latin_copy_ssse3, decode_ssse3, sse41::watch::count, sse41::watch::sieve};
+const Kernels sse41_kernels = {Tier::sse41,
+                               16,
+                               sse41::recode::run,
+                               sse41::encode::run_for,
+                               sse41::encode::latin_copy,
+                               decode_ssse3,
+                               sse41::watch::count,
+                               sse41::watch::sieve};
 
 }  // namespace murtav::simd
 #endif

@@ -2,5 +2,6 @@
 // for V, under the target that the including unit has set. Included once per
 // tier, inside that tier's namespace.
 
+#include "simd/generic/encode.inl"
 #include "simd/generic/recode.inl"
 #include "simd/generic/watch.inl"
