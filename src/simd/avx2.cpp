@@ -6,19 +6,17 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "simd/squeeze.hpp"
+#include "simd/widen.hpp"
 #include "tables/decode_tables.hpp"
 #include "tables/lanes.hpp"
 #include "tables/recode_rows.hpp"
 
 namespace murtav::simd {
-
-EncodeRun avx2_encode_run(const EncodeLanes& t);
-const std::uint8_t* latin_copy_avx2(const EncodeLanes& t, const std::uint8_t* p, const std::uint8_t* end,
-                                    std::uint8_t* o);
 
 MURTAV_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
 namespace avx2 {
@@ -30,8 +28,14 @@ using V = V32;
 MURTAV_TARGET_END
 
 extern const Kernels avx2_kernels;
-const Kernels avx2_kernels = {Tier::avx2,     32,          avx2::recode::run, avx2_encode_run,
-                              latin_copy_avx2, avx2::decode::run, avx2::watch::count, avx2::watch::sieve};
+const Kernels avx2_kernels = {Tier::avx2,
+                              32,
+                              avx2::recode::run,
+                              avx2::encode::run_for,
+                              avx2::encode::latin_copy,
+                              avx2::decode::run,
+                              avx2::watch::count,
+                              avx2::watch::sieve};
 
 }  // namespace murtav::simd
 #endif

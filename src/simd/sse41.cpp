@@ -6,19 +6,17 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "simd/squeeze.hpp"
+#include "simd/widen.hpp"
 #include "tables/decode_tables.hpp"
 #include "tables/lanes.hpp"
 #include "tables/recode_rows.hpp"
 
 namespace murtav::simd {
-
-EncodeRun ssse3_encode_run(const EncodeLanes& t);
-const std::uint8_t* latin_copy_ssse3(const EncodeLanes& t, const std::uint8_t* p, const std::uint8_t* end,
-                                     std::uint8_t* o);
 
 MURTAV_TARGET_BEGIN("ssse3,sse4.1")
 namespace sse41 {
@@ -29,8 +27,14 @@ using V = V16;
 MURTAV_TARGET_END
 
 extern const Kernels sse41_kernels;
-const Kernels sse41_kernels = {Tier::sse41,    16,           sse41::recode::run, ssse3_encode_run,
-                               latin_copy_ssse3, sse41::decode::run, sse41::watch::count, sse41::watch::sieve};
+const Kernels sse41_kernels = {Tier::sse41,
+                               16,
+                               sse41::recode::run,
+                               sse41::encode::run_for,
+                               sse41::encode::latin_copy,
+                               sse41::decode::run,
+                               sse41::watch::count,
+                               sse41::watch::sieve};
 
 }  // namespace murtav::simd
 #endif

@@ -3,5 +3,6 @@
 // tier, inside that tier's namespace.
 
 #include "simd/generic/decode.inl"
+#include "simd/generic/encode.inl"
 #include "simd/generic/recode.inl"
 #include "simd/generic/watch.inl"

@@ -74,3 +74,26 @@ inline std::uint8_t* squeeze_lane(__m128i v, unsigned drop, std::uint8_t* o) {
 // The bytes of v whose bit in drop is clear, stored at o in their order; returns
 // their end. The kept bytes are counted by table: SSE4.1 has no POPCNT.
 inline std::uint8_t* store_squeezed(V16 v, V16::Mask drop, std::uint8_t* o) { return squeeze_lane(v.r, drop, o); }
+// encode
+// The first 8 bytes of an interleaved group (each byte, then its second) to o,
+// the second where its bit in m (8 bits) is set; returns their end.
+inline std::uint8_t* widen_group(std::uint8_t* o, __m128i g, unsigned m) {
+  const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(widen.shuffle[m]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(g, s));
+  return o + 8 + widen.extra[m];
+}
+// Each byte of f, followed by its byte of s where its bit in two is set, stored
+// at o in their order; returns their end. Stores reach o + 2 * width.
+inline std::uint8_t* store_widened(V16 f, V16 s, V16::Mask two, std::uint8_t* o) {
+  o = widen_group(o, _mm_unpacklo_epi8(f.r, s.r), two & 0xFF);
+  return widen_group(o, _mm_unpackhi_epi8(f.r, s.r), two >> 8 & 0xFF);
+}
+// The bits set in a mask of the vector's lanes. One primary for both widths,
+// here, as every tier includes this file first.
+template <class W>
+unsigned count_bits(typename W::Mask m);
+// By table: SSE4.1 has no POPCNT.
+template <>
+inline unsigned count_bits<V16>(V16::Mask m) {
+  return widen.extra[m & 0xFF] + widen.extra[m >> 8 & 0xFF];
+}

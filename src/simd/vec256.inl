@@ -62,3 +62,25 @@ inline std::uint8_t* store_squeezed(V32 v, V32::Mask drop, std::uint8_t* o) {
   squeeze_lane(v.lane(1), drop >> 16, squeeze_lane(v.lane(0), drop, o));
   return o + 32 - static_cast<unsigned>(_mm_popcnt_u32(drop));
 }
+
+// encode
+// A whole interleaved group, see widen_group; at: its bits times 16, the place
+// of its shuffle, whose bits are as many.
+inline std::uint8_t* widen_eight(std::uint8_t* o, __m128i g, std::uint64_t at) {
+  const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(&widen.shuffle[0][0] + at));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(g, s));
+  return o + 8 + static_cast<std::uint64_t>(__builtin_popcountll(at));
+}
+inline std::uint8_t* store_widened(V32 f, V32 s, V32::Mask two, std::uint8_t* o) {
+  const __m256i lo = _mm256_unpacklo_epi8(f.r, s.r), hi = _mm256_unpackhi_epi8(f.r, s.r);
+  // Each group's bits moved to where they index a shuffle, in one shift each.
+  const std::uint64_t b = two;
+  o = widen_eight(o, _mm256_castsi256_si128(lo), b << 4 & 0xFF0u);
+  o = widen_eight(o, _mm256_castsi256_si128(hi), b >> 4 & 0xFF0u);
+  o = widen_eight(o, _mm256_extracti128_si256(lo, 1), b >> 12 & 0xFF0u);
+  return widen_eight(o, _mm256_extracti128_si256(hi, 1), b >> 20 & 0xFF0u);
+}
+template <>
+inline unsigned count_bits<V32>(V32::Mask m) {
+  return static_cast<unsigned>(__builtin_popcount(m));
+}
