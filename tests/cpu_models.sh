@@ -107,7 +107,6 @@ run_model() {
       echo SKIP > "$work/$model.status"
       return
     fi
-    [ $novector = 1 ] && tier=scalar
     echo "-- the tier detected, and every tier that runs on a mixed text"
     MURTAV_EXPECT_TIER=$tier "$qemu" -cpu "$model" "$build/tests/test_tiers" --gtest_brief=1 || failed=1
     echo "-- the program as a process"
