@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "util/bytes.hpp"
+#include "util/convert.hpp"
+#include "util/corpus.hpp"
+#include "util/tiers.hpp"
+
+namespace murtav {
+namespace {
+
+using test::convert;
+using test::settings;
+
+// The tier found on this processor is the one its features allow. The machine
+// that runs the test knows which that is (tests/cpu_models.sh runs it under
+// emulated processors of each generation and says); elsewhere nobody does.
+TEST(Tiers, DetectedIsTheOneTheProcessorAllows) {
+  const char* const expected = std::getenv("MURTAV_EXPECT_TIER");
+  if (!expected || !*expected)
+    GTEST_SKIP() << "MURTAV_EXPECT_TIER is not set; this processor runs " << test::name(simd::best_tier());
+  const std::string want = expected;
+  ASSERT_TRUE(want == "scalar" || want == "sse41" || want == "avx2") << "no tier is called " << want;
+  EXPECT_EQ(test::name(simd::best_tier()), want);
+}
+
+// Every tier the processor runs, on text that takes each of its kernels: long
+// enough for whole vectors, with Latin words, a toggle character, Ё and ё, digits
+// and punctuation between the letters. One wrong instruction and a tier either
+// differs here or dies.
+TEST(Tiers, EveryTierThatRunsConvertsAsTheReference) {
+  const test::RestoreKernels restore;
+  const std::string line = test::from_utf8(
+      "Съешь же ещё этих мягких французских булок, да выпей чаю. ЁЖИК в тумане, "
+      "объём 2400 бод; Hello, world `quoted` — подъезд №5, район у реки.\n",
+      ENC_WIN);
+  std::string win;
+  for (int i = 0; i < 6; ++i) win += line;
+  const std::string tra = convert(settings(ENC_WIN, ENC_TRA), win, true);
+  const std::string koi = convert(settings(ENC_WIN, ENC_KOI), win, true);
+  struct Job {
+    Settings s;
+    const std::string& in;
+  };
+  const Job jobs[] = {
+      {settings(ENC_WIN, ENC_KOI), win},      {settings(ENC_KOI, ENC_DOS), koi},
+      {settings(ENC_WIN, ENC_MAC), win},      {settings(ENC_WIN, ENC_TRA), win},
+      {settings(ENC_WIN, ENC_TRA, 12, "#"), win}, {settings(ENC_TRA, ENC_WIN), tra},
+      {settings(ENC_TRA, ENC_ISO), tra},
+  };
+  int tiers = 0;
+  for (test::Tier k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    ++tiers;
+    for (const Job& j : jobs)
+      EXPECT_TRUE(test::same_bytes(convert(j.s, j.in), convert(j.s, j.in, true)))
+          << test::name(k) << ": " << j.s.encinp << " to " << j.s.encout << " v" << j.s.verout << " toggle "
+          << j.s.toggle;
+  }
+  EXPECT_EQ(tiers, static_cast<int>(simd::best_tier()) + 1);
+}
+
+}  // namespace
+}  // namespace murtav
