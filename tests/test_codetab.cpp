@@ -226,10 +226,10 @@ TEST(Recode, TheWayBackUndoesEveryPair) {
           EXPECT_EQ(static_cast<unsigned char>(there[codetab[a][p]]), codetab[b][p]) << "letter " << p;
       }
       if (a == b) continue;
-      const auto there = test::run_murtav({encnames[a], encnames[b]}, all);
+      const auto there = test::run_murtav({encoding_names[a], encoding_names[b]}, all);
       ASSERT_EQ(there.status, 0) << there.err;
       EXPECT_EQ(there.out, convert(settings(a, b), all));
-      const auto back = test::run_murtav({encnames[b], encnames[a]}, there.out);
+      const auto back = test::run_murtav({encoding_names[b], encoding_names[a]}, there.out);
       EXPECT_EQ(test::hex(back.out), test::hex(all));
     }
 }
