@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "pipeline/watch.hpp"
 #include "murtav/murtav.hpp"
 #include "tables/codetab.hpp"
 #include "util/bytes.hpp"
@@ -109,10 +108,22 @@ TEST(Api, AMovedFromConverterRefusesEveryCall) {
             what);
   EXPECT_EQ(thrown<std::logic_error>([&] { (void)a.read_back(); }), what);
   EXPECT_EQ(thrown<std::logic_error>([&] { (void)a.max_output(1); }), what);
+  EXPECT_EQ(thrown<std::logic_error>([&] { (void)a.piece_size(); }), what);
   a = Converter(Encoding::win, Encoding::koi);
   a.convert(std::string_view("ok"), out);
   b.convert(std::string_view("ok"), out);
   EXPECT_EQ(out, "okok");
+}
+
+// Recodings, which work in place, read twice as much at once as the
+// transliterations, whose output buffer holds 128 KiB.
+TEST(Api, PieceSizeOfEveryPair) {
+  for (int a = 0; a <= 5; ++a)
+    for (int b = 0; b <= 5; ++b) {
+      const Converter c(static_cast<Encoding>(a), static_cast<Encoding>(b));
+      EXPECT_EQ(c.piece_size(), a && b ? 256u * 1024 : 128u * 1024) << a << " to " << b;
+    }
+  static_assert(input_offset < input_alignment && input_alignment % 64 == 0);
 }
 
 // Blanks alone mean no toggle, on the command line and in the library alike.
@@ -450,7 +461,7 @@ TEST(Api, ReadBackOfEveryToggleByte) {
   const std::string words[] = {"мир", "ёлка", "ЁЖ", "йод", "ЙОГА", "майор", "мыло", "объём", "щёлк", "Ь"};
   const std::string latin[] = {"a", "xyz", "Quux", "h", "qq", "Hx"};
   const std::string others[] = {" ", ", ", " - ", "\n", "12", "\xAB", "\xBB \x97 \xB9", "!", "$%&"};
-  const std::string rare = std::string(toggle_candidates);
+  const std::string rare = suggested_toggles;
   std::mt19937 rng(53);
   for (int t = 0; t < 256; ++t) {
     if (t == ' ') continue;  // a blank is no toggle at all

@@ -66,15 +66,20 @@ const Arg arg_table[] = {
 
 TEST(Arguments, EncodingNames) {
   for (const Arg& a : arg_table) {
-    int verarg = 99;
-    EXPECT_EQ(getenc(a.text, verarg), a.enc) << "«" << a.text << "»";
-    EXPECT_EQ(verarg, a.verarg) << "«" << a.text << "»";
+    const EncodingArgument got = parse_encoding(a.text);
+    const int enc = got.kind == EncodingArgument::unicode ? ENC_UNI
+                    : got.kind == EncodingArgument::known ? static_cast<int>(got.encoding)
+                                                          : -1;
+    EXPECT_EQ(enc, a.enc) << "«" << a.text << "»";
+    EXPECT_EQ(got.version_suffix.value_or(-1), a.verarg) << "«" << a.text << "»";
   }
-  EXPECT_EQ(abbrcmp("winx", "win", '\0'), -3);
-  EXPECT_EQ(abbrcmp("d:foo", "dos", ':'), 1);
-  EXPECT_EQ(lenupto("abc:d", ':'), 3);
-  EXPECT_EQ(nonblank(" \t "), 1);
-  EXPECT_EQ(nonblank(nullptr), 0);
+  EXPECT_FALSE(abbreviates("winx", "win", '\0'));
+  EXPECT_TRUE(abbreviates("wzz", "win", '\0'));
+  EXPECT_TRUE(abbreviates("d:foo", "dos", ':'));
+  EXPECT_FALSE(abbreviates(":", "dos", ':'));
+  EXPECT_FALSE(abbreviates("", "dos", '\0'));
+  EXPECT_EQ(length_before("abc:d", ':'), 3u);
+  EXPECT_EQ(length_before("abc:d", '\0'), 5u);
 }
 
 // A text whose reading tells every version apart, and the alphabet in every code page.
@@ -261,7 +266,7 @@ TEST(Faults, HeapExhaustedEndsTheRunWithFailure) {
   EXPECT_EXIT(
       {
         FdOutput err(STDERR_FILENO);
-        getmem(SIZE_MAX, err);
+        allocate(SIZE_MAX, err);
       },
       ::testing::ExitedWithCode(1), "Error: chknullp: NULL pointer\nError: chknullp: NULL pointer\n$");
 }

@@ -68,7 +68,8 @@ TEST(CodeTables, CharactersAreWhatTheSystemIconvReads) {
   if (!missing.empty()) GTEST_SKIP() << "the system iconv lacks" << missing << "; those pages were not compared";
 }
 
-TEST(Findlett, TellingLookups) {
+// The product's lookup and the reference's scan, on the same cases.
+TEST(LetterPosition, TellingLookups) {
   struct Case {
     int c;
     int enc;
@@ -77,9 +78,18 @@ TEST(Findlett, TellingLookups) {
       {0xB8, ENC_WIN, 6}, {0xA8, ENC_WIN, 39}, {0xDF, ENC_MAC, 32}, {0x9F, ENC_MAC, 65}, {0xB3, ENC_KOI, 39},
       {-72, ENC_WIN, 6},  {0xB3, ENC_WIN, -1}, {-1, ENC_WIN, 32},   {-1, ENC_KOI, 60},   {0x1B8, ENC_WIN, 6},
   };
-  for (const Case& k : cases) EXPECT_EQ(findlett(k.c, codetab[k.enc]), k.pos) << k.c << " in " << k.enc;
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e)
-    for (int c = 0; c < 0x80; ++c) EXPECT_EQ(findlett(c, codetab[e]), -1);
+  for (const Case& k : cases) {
+    EXPECT_EQ(letter_position(k.c, codetab[k.enc]), k.pos) << k.c << " in " << k.enc;
+    EXPECT_EQ(reference::findlett(k.c, codetab[k.enc]), k.pos) << k.c << " in " << k.enc;
+  }
+  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+    for (int c = 0; c < 0x80; ++c) {
+      EXPECT_EQ(letter_position(c, codetab[e]), -1);
+      EXPECT_EQ(reference::findlett(c, codetab[e]), -1);
+    }
+    for (int c = 0x80; c < 0x100; ++c)
+      EXPECT_EQ(letter_position(c, codetab[e]), reference::findlett(c, codetab[e])) << c << " in " << e;
+  }
 }
 
 std::string all_bytes() {
@@ -213,7 +223,7 @@ TEST(Recode, RealLineComesBack) {
 }
 
 // Through every pair and back, all 256 byte values come back, in-process and
-// through the program run as a process; the letters land as findlett says.
+// through the program run as a process; the letters land at their positions.
 TEST(Recode, TheWayBackUndoesEveryPair) {
   const std::string all = all_bytes();
   for (int a = ENC_WIN; a <= ENC_MAC; ++a)
@@ -226,10 +236,10 @@ TEST(Recode, TheWayBackUndoesEveryPair) {
           EXPECT_EQ(static_cast<unsigned char>(there[codetab[a][p]]), codetab[b][p]) << "letter " << p;
       }
       if (a == b) continue;
-      const auto there = test::run_murtav({encnames[a], encnames[b]}, all);
+      const auto there = test::run_murtav({encoding_names[a], encoding_names[b]}, all);
       ASSERT_EQ(there.status, 0) << there.err;
       EXPECT_EQ(there.out, convert(settings(a, b), all));
-      const auto back = test::run_murtav({encnames[b], encnames[a]}, there.out);
+      const auto back = test::run_murtav({encoding_names[b], encoding_names[a]}, there.out);
       EXPECT_EQ(test::hex(back.out), test::hex(all));
     }
 }

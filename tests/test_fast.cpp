@@ -25,12 +25,12 @@ using test::convert;
 using test::same_bytes;
 using test::settings;
 
-// The letter maps are findlett, and each recoding map gives, byte by byte,
-// what the reference path works out from the character tables.
+// The letter maps are the reference's findlett, and each recoding map gives,
+// byte by byte, what the reference path works out from the character tables.
 TEST(FastPaths, ByteMapsAgreeWithTheReferenceOnEveryByte) {
   for (int a = ENC_WIN; a <= ENC_MAC; ++a)
     for (int c = 0; c < 256; ++c) {
-      EXPECT_EQ((*letter_maps[a])[c], findlett(c, codetab[a]) + 1);
+      EXPECT_EQ((*letter_maps[a])[c], reference::findlett(c, codetab[a]) + 1);
       for (int b = ENC_WIN; b <= ENC_MAC; ++b) {
         const std::string in(1, static_cast<char>(c));
         const std::string want = a == b ? in : convert(settings(a, b), in, true);
@@ -273,9 +273,9 @@ TEST(FastPaths, EnginesAgreeAtSliceAndBlockEdges) {
 namespace murtav {
 namespace {
 
-// The block kernels against the reference path, findlett for the letters and
-// the character tables for the rest.
-TEST(FastPaths, RecodingAgreesWithFindlettOnRandomBlocks) {
+// The block kernels against the reference path, which scans the code tables
+// for the letters and the character tables for the rest.
+TEST(FastPaths, RecodingAgreesWithTheReferenceOnRandomBlocks) {
   std::mt19937 rng(5);
   for (int round = 0; round < 400; ++round) {
     std::string in(round < 100 ? round : rng() % 70000, '\0');

@@ -4,14 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <new>
 #include <sstream>
 
-#include "cli/convmain.hpp"
 #include "cli/heap.hpp"
+#include "cli/run.hpp"
 #include "util/corpus.hpp"
 #include "util/process.hpp"
 
@@ -81,7 +82,7 @@ Outcome run_failing(const std::vector<std::string>& args, const std::string& inp
     FdOutput sink(1);
     fail_countdown = nth;
     try {
-      _exit(convmain(static_cast<int>(args.size() + 1), argv.data(), src, sink));
+      _exit(run_program(static_cast<int>(args.size() + 1), argv.data(), src, sink));
     } catch (...) {
       _exit(134);  // as an uncaught exception would end the program
     }
@@ -95,17 +96,18 @@ Outcome run_failing(const std::vector<std::string>& args, const std::string& inp
 }
 
 // Every allocation of a run in turn: each failure ends the run with the message
-// on both streams and status 1, for every job, the usage text and an argument error.
+// on both streams and status 1, for every job and a toggle text too long to be
+// held in place. The usage text and an argument error need no heap at all.
 TEST(Heap, EveryFailedAllocationEndsTheRunWithTheMessage) {
   const std::string text = test::from_utf8("Привет, world! Ёжик в тумане.\n", 1);
   const std::vector<std::vector<std::string>> jobs = {
-      {"w", "k"}, {"w", "w"}, {"w", "t"}, {"t", "w"}, {"t", "t"}, {"w", "t13", "##"}, {}, {"x", "y"}};
+      {"w", "k"}, {"w", "w"}, {"w", "t"}, {"t", "w"}, {"t", "t"}, {"w", "t13", "##"}, {"w", "t", std::string(40, '#')}};
   for (const auto& args : jobs) {
-    const std::string input = !args.empty() && args[0] == "t" ? "`Privet`, world" : text;
+    const std::string input = args[0] == "t" ? "`Privet`, world" : text;
     long failures = 0;
     for (long nth = 1;; ++nth) {
       const Outcome r = run_failing(args, input, nth);
-      if (r.status == 0 || (args.size() == 2 && args[0] == "x" && r.status == 1 && r.err.empty())) break;
+      if (r.status == 0) break;
       ++failures;
       ASSERT_EQ(r.status, 1) << args.size() << " args, allocation " << nth;
       EXPECT_EQ(r.err, OOM) << "allocation " << nth;
@@ -114,6 +116,17 @@ TEST(Heap, EveryFailedAllocationEndsTheRunWithTheMessage) {
       ASSERT_LT(nth, 1000);
     }
     EXPECT_GT(failures, 0) << "a run that allocates nothing";
+  }
+  const std::string usage = run_failing({}, "", 0).out;
+  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 20);
+  for (long nth : {1, 2, 3}) {
+    const Outcome none = run_failing({}, text, nth);
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, usage);
+    const Outcome refused = run_failing({"x", "y"}, text, nth);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "Error: Unknown input encoding\n");
+    EXPECT_EQ(refused.err, "");
   }
 }
 

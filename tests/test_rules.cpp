@@ -26,7 +26,8 @@ std::vector<R> walk(RuleList list) {
 // Letter numbers as a byte string, from the letters in UTF-8.
 std::string nums(const std::string& utf8) {
   std::string out;
-  for (unsigned char c : test::from_utf8(utf8, ENC_WIN)) out += static_cast<char>(findlett(c, codetab[ENC_WIN]) + 1);
+  for (unsigned char c : test::from_utf8(utf8, ENC_WIN))
+    out += static_cast<char>(letter_position(c, codetab[ENC_WIN]) + 1);
   return out;
 }
 

@@ -39,6 +39,10 @@ class Writer {
   virtual void write(const char* p, std::size_t n) = 0;
 };
 
+// Toggle characters to suggest, in order of preference: punctuation that no
+// transliteration writes, the rarest in Russian prose and manual pages first.
+inline constexpr char suggested_toggles[] = "^{}|~@#`";
+
 // Whether the transliteration just finished will read back as it was written.
 // Only a conversion to the transliteration with a toggle text finds anything.
 struct ReadBack {
@@ -49,8 +53,8 @@ struct ReadBack {
   // The toggle text has more than one byte and a stretch was written: the
   // reader switches on each of its first bytes only.
   bool long_toggle = false;
-  // A toggle character that the input lacks, from a short list of ASCII
-  // punctuation, or 0 when it has them all.
+  // The first of suggested_toggles that the input lacks, other than the toggle
+  // character itself, or 0 when it has them all.
   char free_toggle = 0;
 
   bool ok() const { return stray_toggles == 0 && !long_toggle; }
@@ -95,6 +99,12 @@ class Converter {
   // append, with whatever the converter holds from earlier pieces.
   std::size_t max_output(std::size_t n) const;
 
+  // The size of the pieces worth reading and converting at once: 256 KiB for a
+  // recoding between code pages, which can work in place and so reads more
+  // without more bytes in the caches; 128 KiB for the transliterations, which
+  // write into a buffer of that size. Any size converts the same.
+  std::size_t piece_size() const;
+
   // What the last finish found about the input it ended; a finish tried again
   // after its writer threw, with no piece between, keeps it. Nothing is written
   // anywhere about it: telling the user is the caller's choice.
@@ -107,6 +117,14 @@ class Converter {
   State& state() const;
   std::unique_ptr<State> state_;
 };
+
+// Where the input of convert_overwriting is best placed: input_offset bytes
+// past a multiple of input_alignment. The converter's own output buffer starts
+// a page, and a loop that loads at the same place modulo 4 KiB as it stores
+// runs at less than half speed, since the processor takes each load for a
+// reload of a store just made; half a page away, the loads stay clear.
+inline constexpr std::size_t input_alignment = 4096;
+inline constexpr std::size_t input_offset = input_alignment / 2;
 
 // A whole text at once.
 std::string convert(Encoding from, Encoding to, std::string_view text, Options options = {});

@@ -235,6 +235,8 @@ const ReadBack& Converter::read_back() const { return state().read_back; }
 
 std::size_t Converter::max_output(std::size_t n) const { return state().max_output(n); }
 
+std::size_t Converter::piece_size() const { return read_block(state().job); }
+
 std::string convert(Encoding from, Encoding to, std::string_view text, Options options) {
   Converter c(from, to, std::move(options));
   std::string out;

@@ -1,4 +1,4 @@
-#include "cli/args.hpp"
+#include "args.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,51 +8,49 @@ namespace murtav {
 namespace {
 constexpr const char* TRA = "tra";
 constexpr std::array<const char*, 6> versions = {"10", "11", "12", "13", "14", "15"};
+// A known name's place is its encoding's value.
+constexpr int UNICODE_NAME = static_cast<int>(Encoding::mac) + 1;
+static_assert(UNICODE_NAME + 1 == static_cast<int>(encoding_names.size()) && static_cast<int>(Encoding::tra) == 0);
 }  // namespace
 
-int lenupto(const char* s, char delim) {
-  int n = 0;
+std::size_t length_before(const char* s, char delim) {
+  std::size_t n = 0;
   while (s[n] != '\0' && s[n] != delim) ++n;
   return n;
 }
 
-int abbrcmp(const char* arg, const char* name, char delim) {
-  const int la = lenupto(arg, delim);
-  const int ln = lenupto(name, delim);
-  const int m = la < ln ? la : ln;
-  int k = 0;
-  while (k < m && arg[k] == name[k]) ++k;
-  return k > 0 && la > ln ? -k : k;
+bool abbreviates(const char* arg, const char* name, char delim) {
+  const std::size_t la = length_before(arg, delim);
+  const std::size_t ln = length_before(name, delim);
+  std::size_t shared = 0;
+  while (shared < la && shared < ln && arg[shared] == name[shared]) ++shared;
+  return shared > 0 && la <= ln;
 }
 
-int nonblank(const char* s) {
-  if (!s) return 0;
-  int n = 0;
-  for (; *s; ++s)
-    if (*s != ' ') ++n;
-  return n;
-}
-
-int getenc(const char* arg, int& verarg) {
-  verarg = -1;
+EncodingArgument parse_encoding(const char* arg) {
+  EncodingArgument r;
   const char delim = std::strchr(arg, ':') ? ':' : '\0';
-  int n = 0;
-  for (int k = 3; k >= 1; --k)
-    if (std::strncmp(arg, TRA, static_cast<std::size_t>(k)) == 0) {
-      n = k;
-      break;
-    }
+  // The longest of "tra", "tr" and "t" that the argument begins with; a
+  // version after it must be all that follows, and then stands for "tra".
+  std::size_t prefix = 0;
+  for (std::size_t k = 3; k >= 1 && prefix == 0; --k)
+    if (std::strncmp(arg, TRA, k) == 0) prefix = k;
   const char* text = arg;
-  if (n > 0)
+  if (prefix > 0)
     for (const char* v : versions)
-      if (std::strcmp(arg + n, v) == 0) {
-        verarg = std::atoi(v);
+      if (std::strcmp(arg + prefix, v) == 0) {
+        r.version_suffix = std::atoi(v);
         text = TRA;
         break;
       }
-  for (int j = 0; j < static_cast<int>(encnames.size()); ++j)
-    if (abbrcmp(text, encnames[j], delim) > 0) return j;
-  return -1;
+  // The names' first letters differ, so at most one matches.
+  for (int j = 0; j < static_cast<int>(encoding_names.size()); ++j)
+    if (abbreviates(text, encoding_names[j], delim)) {
+      r.kind = j == UNICODE_NAME ? EncodingArgument::unicode : EncodingArgument::known;
+      if (r.kind == EncodingArgument::known) r.encoding = static_cast<Encoding>(j);
+      break;
+    }
+  return r;
 }
 
 }  // namespace murtav

@@ -1,15 +1,34 @@
 #pragma once
-// The command line: encoding names, their abbreviations and version suffixes.
+// The command line's encoding arguments: the names, their abbreviations and
+// the version suffixes of the transliteration.
 #include <array>
+#include <cstddef>
+#include <optional>
+
+#include "murtav/murtav.hpp"
 
 namespace murtav {
 
-inline constexpr std::array<const char*, 7> encnames = {"tra", "win", "dos", "koi", "iso", "mac", "uni"};
+// In the order of the usage text; the library knows all but the last, which
+// the program names only to refuse.
+inline constexpr std::array<const char*, 7> encoding_names = {"tra", "win", "dos", "koi", "iso", "mac", "uni"};
 
-int lenupto(const char* s, char delim);
-int abbrcmp(const char* arg, const char* name, char delim);
-int nonblank(const char* s);
-// Encoding number 0..6 or -1; verarg gets the version suffix 10..15, or -1.
-int getenc(const char* arg, int& verarg);
+// What one encoding argument names.
+struct EncodingArgument {
+  enum Kind { unknown, known, unicode };
+  Kind kind = unknown;
+  Encoding encoding = Encoding::tra;  // when known
+  // 10 to 15, written straight after "t", "tr" or "tra" with nothing after it.
+  std::optional<int> version_suffix;
+};
+
+// The bytes of s before the first delim, or before its end.
+std::size_t length_before(const char* s, char delim);
+// Whether arg, up to delim, abbreviates name: it begins with the name's first
+// byte and is no longer than the name. The later bytes need not agree, so
+// "wz" stands for "win" and "winx" for nothing.
+bool abbreviates(const char* arg, const char* name, char delim);
+// A ':' ends the name; what follows it is taken and ignored.
+EncodingArgument parse_encoding(const char* arg);
 
 }  // namespace murtav

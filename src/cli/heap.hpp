@@ -1,28 +1,26 @@
 #pragma once
-// The front end's heap helpers. Running out of memory anywhere in a run, in
-// these or in any allocation of the converter, ends it through chknullp.
+// The front end's heap. Running out of memory anywhere in a run, here or in
+// any allocation of the converter, ends it through out_of_memory.
 #include <cstddef>
 
-#include "cli/streams.hpp"
+#include "streams.hpp"
 
 namespace murtav {
 
-// A fresh block of n bytes; never null (chknullp ends the process instead).
-void* getmem(std::size_t n, Output& fout);
-void freemem(void* p);
-// A heap copy of s, from getmem.
-char* dupstr(const char* s, Output& fout);
-// For null: the message on fout and on standard error, then exit status 1.
-void chknullp(const void* p, Output& fout);
+// A fresh block of n bytes; never null (out_of_memory ends the process instead).
+void* allocate(std::size_t n, Output& out);
+void release(void* p);
+// The message on out and on standard error, then exit status 1. Allocates nothing.
+[[noreturn]] void out_of_memory(Output& out);
 
-// While it lives, a failed operator new ends the run as chknullp does, with the
-// message after what fout holds, instead of throwing std::bad_alloc.
-class OutOfMemoryExit {
+// While it lives, a failed operator new ends the run as out_of_memory does,
+// with the message after what out holds, instead of throwing std::bad_alloc.
+class ExitWhenMemoryRunsOut {
  public:
-  explicit OutOfMemoryExit(Output& fout);
-  ~OutOfMemoryExit();
-  OutOfMemoryExit(const OutOfMemoryExit&) = delete;
-  OutOfMemoryExit& operator=(const OutOfMemoryExit&) = delete;
+  explicit ExitWhenMemoryRunsOut(Output& out);
+  ~ExitWhenMemoryRunsOut();
+  ExitWhenMemoryRunsOut(const ExitWhenMemoryRunsOut&) = delete;
+  ExitWhenMemoryRunsOut& operator=(const ExitWhenMemoryRunsOut&) = delete;
 
  private:
   Output* previous_stream_;

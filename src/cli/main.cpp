@@ -1,9 +1,9 @@
 #include <unistd.h>
 
-#include "cli/convmain.hpp"
+#include "run.hpp"
 
 int main(int argc, char** argv) {
   murtav::FdInput in(STDIN_FILENO);
   murtav::FdOutput out(STDOUT_FILENO);
-  return murtav::convmain(argc, argv, in, out);
+  return murtav::run_program(argc, argv, in, out);
 }

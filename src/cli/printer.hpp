@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "cli/streams.hpp"
+#include "streams.hpp"
 
 namespace murtav {
 

@@ -1,4 +1,4 @@
-#include "cli/streams.hpp"
+#include "streams.hpp"
 
 #include <unistd.h>
 

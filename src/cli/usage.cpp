@@ -1,8 +1,14 @@
-#include "cli/usage.hpp"
+#include "usage.hpp"
 
-#include "cli/printer.hpp"
+#include "printer.hpp"
+#include "version.hpp"
 
 namespace murtav {
+
+namespace {
+// From the project() line of the build.
+constexpr const char* VERSION = MURTAV_VERSION;
+}  // namespace
 
 void usage(Output& out, const char* toggle) {
   Printer fout(out);

@@ -24,7 +24,7 @@ struct Job {
   bool decodes() const { return from == Encoding::tra && to != Encoding::tra; }
 };
 
-// What the program reads at once for a job.
+// The piece_size of a converter for the job.
 inline std::size_t read_block(const Job& j) { return j.recodes() ? RECODE_BLOCK : STREAM_BLOCK; }
 
 // The engine for the job, writing to out with the given kernels. The encoder

@@ -16,12 +16,9 @@ inline constexpr std::size_t STREAM_BLOCK = 128 * 1024;
 // transliterations, which write into a second buffer, were no faster so.
 inline constexpr std::size_t RECODE_BLOCK = 2 * STREAM_BLOCK;
 
-// The buffer starts a page. A loop that stores there while it loads at the
-// same place modulo 4 KiB runs at less than half speed, since the processor
-// takes each load for a reload of a store just made; callers keep their input
-// half a page away (see STREAM_INPUT_OFFSET).
-inline constexpr std::size_t STREAM_ALIGN = 4096;
-inline constexpr std::size_t STREAM_INPUT_OFFSET = STREAM_ALIGN / 2;
+// The buffer starts a page, and callers keep their input half a page away
+// (see input_alignment in the public header).
+inline constexpr std::size_t STREAM_ALIGN = input_alignment;
 
 class OutputBuffer {
  public:

@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "murtav/murtav.hpp"
 #include "simd/kernels.hpp"
 
 namespace murtav {
 
-// Toggle characters to suggest, in order of preference: punctuation that no
-// transliteration writes, the rarest in Russian prose and manual pages first.
-inline constexpr char toggle_candidates[] = "^{}|~@#`";
+// The suggested toggles, looked for in the output.
+inline constexpr auto& toggle_candidates = suggested_toggles;
 inline constexpr int NCANDIDATES = sizeof toggle_candidates - 1;
 static_assert(NCANDIDATES <= 8, "one bit per candidate in a byte");
 

@@ -26,6 +26,14 @@ struct Settings {
   unsigned char togglech() const { return toggle.empty() ? 0 : static_cast<unsigned char>(toggle[0]); }
 };
 
+// Position 0..65 of the byte, the low 8 bits of c, in a code table, or -1:
+// the plain scan that defines which bytes are letters.
+inline int findlett(int c, const std::uint8_t* tab) {
+  for (int p = 0; p < NLETTERS; ++p)
+    if (tab[p] == (c & 0xFF)) return p;
+  return -1;
+}
+
 enum BufKind : int { BUF_COPY = 0, BUF_DECODE = 1, BUF_ENCODE = 2 };
 
 inline constexpr std::uint32_t LBUFI_MAX = 4096;

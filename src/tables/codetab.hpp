@@ -24,7 +24,7 @@ inline constexpr std::array<const std::uint8_t*, NROWS> codetab = {
 
 // Position 0..65 of the byte in the table, or -1. Only the low 8 bits of c count,
 // so a byte passed as a signed char finds the same letter.
-constexpr int findlett(int c, const std::uint8_t* tab) {
+constexpr int letter_position(int c, const std::uint8_t* tab) {
   const int n = NLETTERS;
   for (int p = 0; p < n; ++p)
     if ((tab[p] & 0xFF) == (c & 0xFF)) return p;
@@ -48,12 +48,12 @@ constexpr int find_char(char32_t u, const char32_t* chars) {
 }  // namespace detail
 
 // The recoding of every byte value from one code page to another. ASCII stays,
-// the letters go where findlett puts them, and every other character to the
-// same character of the other page. Of the bytes left over (their character is
-// missing from the other page, or they have none), each stays where the same
-// byte is left free on the other side; the rest, in ascending order, fill the
-// other page's remaining free bytes in ascending order. So every map is a
-// permutation and the map back is its inverse.
+// each letter goes to its position in the other table, and every other
+// character to the same character of the other page. Of the bytes left over
+// (their character is missing from the other page, or they have none), each
+// stays where the same byte is left free on the other side; the rest, in
+// ascending order, fill the other page's remaining free bytes in ascending
+// order. So every map is a permutation and the map back is its inverse.
 constexpr ByteMap make_recode_map(int from, int to) {
   const std::uint8_t* lfrom = codetab[from];
   const std::uint8_t* lto = codetab[to];
@@ -65,7 +65,7 @@ constexpr ByteMap make_recode_map(int from, int to) {
   };
   for (int c = 0; c < 0x80; ++c) place(c, c);
   for (int c = 0x80; c < 256; ++c) {
-    const int p = findlett(c, lfrom);
+    const int p = letter_position(c, lfrom);
     const int d = p >= 0 ? lto[p] : detail::find_char(chartab[from][c - 0x80], chartab[to]);
     if (d >= 0) place(c, d);
   }
@@ -82,7 +82,7 @@ constexpr ByteMap make_recode_map(int from, int to) {
 // Letter number 1..66 of every byte value, 0 for a byte that is no letter of the page.
 constexpr ByteMap make_letter_map(const std::uint8_t* tab) {
   ByteMap m{};
-  for (int c = 0; c < 256; ++c) m[c] = static_cast<std::uint8_t>(findlett(c, tab) + 1);
+  for (int c = 0; c < 256; ++c) m[c] = static_cast<std::uint8_t>(letter_position(c, tab) + 1);
   return m;
 }
 
@@ -96,9 +96,9 @@ constexpr bool permutes_bytes(const ByteMap& m) {
   return true;
 }
 
-constexpr bool letters_as_findlett(const ByteMap& m, const std::uint8_t* from, const std::uint8_t* to) {
+constexpr bool letters_where_placed(const ByteMap& m, const std::uint8_t* from, const std::uint8_t* to) {
   for (int p = 0; p < NLETTERS; ++p)
-    if (m[from[p]] != to[findlett(from[p], from)]) return false;
+    if (m[from[p]] != to[letter_position(from[p], from)]) return false;
   return true;
 }
 
@@ -142,7 +142,7 @@ struct PageChecks {
 template <int From, int To>
 struct PairChecks {
   static_assert(permutes_bytes(recode_map<From, To>), "a recoding that loses a byte value");
-  static_assert(letters_as_findlett(recode_map<From, To>, codetab[From], codetab[To]), "a letter recoded astray");
+  static_assert(letters_where_placed(recode_map<From, To>, codetab[From], codetab[To]), "a letter recoded astray");
   static_assert(inverse_of(recode_map<To, From>, recode_map<From, To>), "a recoding that the way back does not undo");
   static constexpr bool ok = true;
 };
@@ -172,7 +172,7 @@ inline constexpr std::array<const ByteMap*, NROWS> letter_maps = {
 using detail::letter_maps;
 using detail::recode_maps;
 
-static_assert(findlett(0xB8, wintab.data()) == 6 && findlett(-72, wintab.data()) == 6);
+static_assert(letter_position(0xB8, wintab.data()) == 6 && letter_position(-72, wintab.data()) == 6);
 static_assert((*recode_maps[row(Encoding::win)][row(Encoding::koi)])[0xA8] == 0xB3);
 // A box drawing character keeps its shape: KOI8-R's ─ is CP866's.
 static_assert((*recode_maps[row(Encoding::koi)][row(Encoding::dos)])[0x80] == 0xC4);

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/args.hpp"
-#include "cli/convmain.hpp"
+#include "cli/run.hpp"
 #include "cli/usage.hpp"
 #include "fuzz_common.hpp"
 #include "util/streams.hpp"
@@ -31,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   test::StringInput src(input);
   test::StringOutput sink;
-  const int status = convmain(static_cast<int>(args.size()), argv.data(), src, sink);
+  const int status = run_program(static_cast<int>(args.size()), argv.data(), src, sink);
   const std::string& out = sink.data;
   static const char* const messages[] = {"Error: Insufficient number of arguments\n", "Error: Unknown input encoding\n",
                                          "Error: Unknown output encoding\n", "Error: Unicode is not supported yet\n",

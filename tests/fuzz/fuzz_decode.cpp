@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(out.size() <= in.size());
   bool seen[256] = {};
   for (unsigned char c : in) seen[c] = true;
-  for (unsigned char c : out) FUZZ_CHECK(c < 0x80 || seen[c] || findlett(c, codetab[e]) >= 0);
+  for (unsigned char c : out) FUZZ_CHECK(c < 0x80 || seen[c] || letter_position(c, codetab[e]) >= 0);
   return 0;
 }

@@ -1,6 +1,6 @@
 // Any bytes through any pair of code pages: one byte out per byte in, the
-// letters where findlett puts them, the product agrees with the reference,
-// and recoding back gives the input again.
+// letters where the reference's findlett puts them, the product agrees with
+// the reference, and recoding back gives the input again.
 #include <cstdint>
 
 #include "fuzz_common.hpp"
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string out = test::convert(test::settings(a, b), in, false, 1 + data[0] % 7 * 1000);
   FUZZ_CHECK(out.size() == in.size());
   for (std::size_t i = 0; i < in.size(); ++i) {
-    const int p = findlett(static_cast<unsigned char>(in[i]), codetab[a]);
+    const int p = reference::findlett(static_cast<unsigned char>(in[i]), codetab[a]);
     FUZZ_CHECK(p < 0 || static_cast<unsigned char>(out[i]) == codetab[b][p]);
     FUZZ_CHECK(static_cast<unsigned char>(in[i]) >= 0x80 || out[i] == in[i]);
   }

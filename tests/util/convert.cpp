@@ -11,23 +11,23 @@
 
 #include "api/tiered.hpp"
 #include "murtav/murtav.hpp"
-#include "pipeline/job.hpp"
 #include "reference/reference.hpp"
 
 namespace murtav::test {
 
-std::string convert(const Settings& given, const std::string& input, bool ref, std::size_t readsize) {
-  // As the program and the library read it: a toggle of blanks is none.
-  Settings s = given;
-  if (s.toggle.find_first_not_of(' ') == std::string::npos) s.toggle.clear();
+std::string convert(const Settings& s, const std::string& input, bool ref, std::size_t readsize) {
   if (ref) {
+    // The reference engines take the toggle text as the front end leaves it,
+    // after a toggle of blanks has become none; the library does that itself.
+    Settings set = s;
+    if (set.toggle.find_first_not_of(' ') == std::string::npos) set.toggle.clear();
     reference::MemSource src(input, readsize);
     reference::StringWriter sink;
     // Tests convert millions of short inputs; the stream buffers are made once.
     alignas(reference::Io) static thread_local unsigned char storage[sizeof(reference::Io)];
     static thread_local std::vector<std::uint8_t> bufi(reference::LBUFI_MAX), bufo(reference::LBUFO_MAX);
     auto* io = new (storage) reference::Io(src, sink);
-    reference::Conv cv{s, {}, *io};
+    reference::Conv cv{set, {}, *io};
     cv.ch.bufi = bufi.data();
     cv.ch.bufo = bufo.data();
     reference::dispatch(cv);
@@ -58,7 +58,7 @@ std::string convert(const Settings& given, const std::string& input, bool ref, s
   std::string out;
   Appender appender(out);
   // The program reads no more at once.
-  const std::size_t piece = std::min(readsize, read_size(s));
+  const std::size_t piece = std::min(readsize, c->piece_size());
   // Every other piece as the program gives it, in a buffer the converter may
   // overwrite; the others as a library caller would.
   std::vector<unsigned char> scratch;
@@ -81,17 +81,10 @@ Converter converter(const Settings& s) {
                                        Options{version, s.toggle}, current_tier());
 }
 
-std::size_t read_size(const Settings& s) {
-  Job job;
-  job.from = static_cast<Encoding>(s.encinp);
-  job.to = static_cast<Encoding>(s.encout);
-  return read_block(job);
-}
-
-Settings settings(int encinp, int encout, int version, std::string toggle) {
+Settings settings(int from, int to, int version, std::string toggle) {
   Settings s;
-  s.encinp = encinp;
-  s.encout = encout;
+  s.encinp = from;
+  s.encout = to;
   s.verinp = s.verout = version;
   s.toggle = std::move(toggle);
   return s;
@@ -127,14 +120,17 @@ std::string unhex(const std::string& text) {
 
 namespace murtav::test {
 
+// The command line's own parse of the names, then the reference's settings.
 Settings settings_of(const std::vector<std::string>& args) {
   Settings s;
-  int verarg;
-  s.encinp = getenc(args.at(0).c_str(), verarg);
-  if (s.encinp == 0 && verarg >= 0) s.verinp = verarg;
-  s.encout = getenc(args.at(1).c_str(), verarg);
-  if (s.encout == 0 && verarg >= 0) s.verout = verarg;
-  if (args.size() > 2) s.toggle = nonblank(args[2].c_str()) > 0 ? args[2] : "";
+  const auto side = [](const std::string& arg, int& enc, int& version) {
+    const EncodingArgument a = parse_encoding(arg.c_str());
+    enc = a.kind == EncodingArgument::unicode ? ENC_UNI : a.kind == EncodingArgument::unknown ? -1 : static_cast<int>(a.encoding);
+    if (a.version_suffix) version = *a.version_suffix;
+  };
+  side(args.at(0), s.encinp, s.verinp);
+  side(args.at(1), s.encout, s.verout);
+  if (args.size() > 2) s.toggle = args[2];
   return s;
 }
 

@@ -31,20 +31,19 @@ struct Appender final : Writer {
 };
 
 // Converts input in-process for s: through the library's converter on the
-// current tier, as the program does, or through the reference engines. Both read a toggle of blanks
-// as none, as the program does. readsize: the most a single read delivers, to
-// put block edges anywhere.
+// current tier, as the program does, or through the reference engines. Both
+// read a toggle of blanks as none, as the program does. readsize: the most a
+// single read delivers, to put block edges anywhere.
 std::string convert(const Settings& s, const std::string& input, bool reference = false,
                     std::size_t readsize = SIZE_MAX);
 
-Settings settings(int encinp, int encout, int version = 15, std::string toggle = "`");
+Settings settings(int from, int to, int version = 15, std::string toggle = "`");
 
 // A converter for s on the current tier.
 Converter converter(const Settings& s);
-// What the program reads at once for s.
-std::size_t read_size(const Settings& s);
 
-// The settings that the command line InpEncoding OutEncoding [LanguageToggle] asks for.
+// The settings that the command line InpEncoding OutEncoding [LanguageToggle]
+// asks for, the toggle text as given.
 Settings settings_of(const std::vector<std::string>& args);
 
 // Bytes written in hexadecimal ("C9 EE E4") to a byte string, and back.

@@ -1,9 +1,9 @@
 #pragma once
-#include "cli/streams.hpp"
+#include "streams.hpp"
 
 namespace murtav {
 
 // The whole run of the program over the given streams: returns the exit status.
-int convmain(int argc, const char* const* argv, Input& in, Output& out);
+int run_program(int argc, const char* const* argv, Input& in, Output& out);
 
 }  // namespace murtav

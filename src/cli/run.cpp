@@ -1,0 +1,138 @@
+#include "run.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "args.hpp"
+#include "heap.hpp"
+#include "murtav/murtav.hpp"
+#include "usage.hpp"
+
+namespace murtav {
+
+namespace {
+
+// The first check that the arguments fail, as its line, or null.
+const char* refusal(int argc, const EncodingArgument& from, const EncodingArgument& to) {
+  if (argc < 3) return "Error: Insufficient number of arguments\n";
+  if (from.kind == EncodingArgument::unknown) return "Error: Unknown input encoding\n";
+  if (to.kind == EncodingArgument::unknown) return "Error: Unknown output encoding\n";
+  if (from.kind == EncodingArgument::unicode || to.kind == EncodingArgument::unicode)
+    return "Error: Unicode is not supported yet\n";
+  const int default_version = Options{}.version;
+  if (from.encoding == Encoding::tra && to.encoding == Encoding::tra &&
+      from.version_suffix.value_or(default_version) != to.version_suffix.value_or(default_version))
+    return "Error: tra-to-tra conversion is not fully supported yet\n";
+  return nullptr;
+}
+
+// A byte as the user would type it: printable ASCII as itself, the rest in hexadecimal.
+std::string shown(unsigned char c) {
+  if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
+  static const char* digits = "0123456789ABCDEF";
+  return std::string("\\x") + digits[c >> 4] + digits[c & 15];
+}
+
+// The warnings about a transliteration that will not read back, one line each.
+std::string read_back_warnings(const ReadBack& rb, const std::string& toggle, const char* inp, const char* out) {
+  std::string w;
+  if (rb.stray_toggles > 0) {
+    const unsigned char t = static_cast<unsigned char>(toggle[0]);
+    w += "Warning: the toggle character '" + shown(t) + "' was written " + std::to_string(rb.stray_toggles) +
+         (rb.stray_toggles == 1 ? " time" : " times") + " outside a toggle text, so the output will not read back; ";
+    if (rb.free_toggle) {
+      w += std::string("the input has no '") + rb.free_toggle + "': try " + PROGNAME + " " + inp + " " + out + " '" +
+           rb.free_toggle + "'\n";
+    } else {
+      w += "the input has each of";
+      for (const char* c = suggested_toggles; *c; ++c) w += std::string(" ") + *c;
+      w += ": choose a toggle character it lacks\n";
+    }
+  }
+  if (rb.long_toggle) {
+    std::string text;
+    for (unsigned char c : toggle) text += shown(c);
+    w += "Warning: only the first byte of the toggle text '" + text +
+         "' switches the reader, so the output will not read back; give a toggle of one character\n";
+  }
+  return w;
+}
+
+std::string reason(const char* what, int err) {
+  return std::string("Error: ") + what + ": " + std::strerror(err) + "\n";
+}
+
+// Converts the whole input as the arguments ask, then says on standard error
+// what will not read back and whether the input failed: the status so far.
+int convert_input(const EncodingArgument& from, const EncodingArgument& to, int argc, const char* const* argv,
+                  Input& in, Output& out) {
+  Options options;
+  // The version of whichever side is the transliteration.
+  const EncodingArgument& tra = from.encoding == Encoding::tra ? from : to;
+  if (tra.version_suffix) options.version = *tra.version_suffix;
+  // As given: the library takes a toggle of blanks for none.
+  if (argc > 3) options.toggle = argv[3];
+  Converter conv(from.encoding, to.encoding, options);
+  // On the heap, placed where the recoder's loads stay clear of its stores
+  // (see input_alignment); the stack would place it anew in every run.
+  const std::size_t piece = conv.piece_size();
+  void* const area = allocate(piece + 2 * input_alignment, out);
+  std::uint8_t* const buf = static_cast<std::uint8_t*>(area) + input_offset +
+                            (input_alignment - reinterpret_cast<std::uintptr_t>(area) % input_alignment);
+  int read_error = 0;
+  // The only loop that feeds a converter: each piece read goes out converted
+  // before the next read waits, so a user typing into the filter sees each
+  // line's result; after a failed write nothing more is read.
+  while (out.error() == 0) {
+    const long n = in.read(buf, piece);
+    if (n <= 0) {
+      if (n < 0) read_error = errno ? errno : EIO;
+      break;
+    }
+    conv.convert_overwriting(std::span(buf, static_cast<std::size_t>(n)), out);
+  }
+  release(area);
+  conv.finish(out);
+
+  // What was read is converted and written before a failure is reported.
+  // Output that was not written cannot fail to read back.
+  if (out.error() == 0) {
+    const std::string warnings = read_back_warnings(conv.read_back(), options.toggle, argv[1], argv[2]);
+    if (!warnings.empty()) write_stderr(warnings);
+  }
+  if (read_error) {
+    write_stderr(reason("standard input", read_error));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run_program(int argc, const char* const* argv, Input& in, Output& out) {
+  const ExitWhenMemoryRunsOut exit_when_memory_runs_out(out);
+  int status = 0;
+  if (argc <= 1) {
+    // Without arguments there is no toggle but the default to show.
+    usage(out, Options{}.toggle.c_str());
+  } else {
+    // Both names are parsed before either is judged.
+    const EncodingArgument from = parse_encoding(argv[1]);
+    const EncodingArgument to = argc > 2 ? parse_encoding(argv[2]) : EncodingArgument{};
+    if (const char* msg = refusal(argc, from, to)) {
+      out.write(msg, std::strlen(msg));
+      status = 1;
+    } else {
+      status = convert_input(from, to, argc, argv, in, out);
+    }
+  }
+  if (out.error()) {
+    write_stderr(reason("standard output", out.error()));
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace murtav
