@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "simd/squeeze.hpp"
 #include "simd/widen.hpp"

@@ -1,5 +1,5 @@
 #pragma once
-// The front end's streams in memory, for running convmain in-process.
+// The front end's streams in memory, for running the program in-process.
 #include <cstring>
 #include <string>
 
