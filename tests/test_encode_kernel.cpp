@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tables/lanes.hpp"
@@ -68,6 +71,30 @@ TEST(EncodeKernels, LanesAreMadeForEveryVersionAndPage) {
         EXPECT_EQ(t.rounds, 2) << v << " " << e;
       }
     }
+}
+
+// Every vector tier has a run kernel for every version and page, so that the
+// tests below, which skip a page without one, leave none of the variants out;
+// one variant per shape of lanes (rounds, joiners, consecutive rows, folding).
+TEST(EncodeKernels, EveryVectorTierRunsEveryVersionAndPage) {
+  const test::RestoreKernels restore;
+  for (test::Tier k : KERNELS) {
+    if (k == test::Tier::scalar || !use(k)) continue;
+    const simd::Kernels& kern = test::current_kernels();
+    ASSERT_TRUE(kern.encode_run && kern.latin_copy) << name(k);
+    std::map<std::tuple<bool, int, bool, int>, simd::EncodeRun> by_shape;
+    for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+      for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+        const EncodeLanes& t = encode_lanes(v, Encoding(e));
+        const simd::EncodeRun run = kern.encode_run(t);
+        ASSERT_NE(run, nullptr) << name(k) << " v" << v << " page " << e;
+        const auto [at, added] = by_shape.try_emplace({t.folded, t.rounds > 6, t.consecutive, t.joiners}, run);
+        EXPECT_EQ(at->second, run) << name(k) << " v" << v << " page " << e;
+      }
+    std::set<simd::EncodeRun> distinct;
+    for (const auto& [shape, run] : by_shape) distinct.insert(run);
+    EXPECT_EQ(distinct.size(), by_shape.size()) << name(k);
+  }
 }
 
 // What the kernel writes before it stops, followed by what the pair table

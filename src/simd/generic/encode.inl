@@ -65,9 +65,10 @@ inline void put_joiners(const EncodeLanes& t, const std::uint8_t* q, unsigned jo
 // The bytes of the mask context, all below n, as the pair table has them, into
 // f and s. A key of two bytes is split: its first two bytes at the first, the
 // rest at the second. Returns the bytes that can be widened from the start: n,
-// or the first one whose rewrite does not fit that form.
-inline unsigned apply_pairs(const EncodePairs& pairs, const std::uint8_t* q, unsigned context, unsigned n,
-                            std::uint8_t* f, std::uint8_t* s) {
+// or the first one whose rewrite does not fit that form. Out of line, as a
+// walk the kernels seldom take.
+[[gnu::noinline]] inline unsigned apply_pairs(const EncodePairs& pairs, const std::uint8_t* q, unsigned context,
+                                              unsigned n, std::uint8_t* f, std::uint8_t* s) {
   unsigned taken = n;
   while (context) {
     const auto i = static_cast<unsigned>(__builtin_ctz(context));
