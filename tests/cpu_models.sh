@@ -99,6 +99,7 @@ run_model() {
       echo FAIL > "$work/$model.status"
       return
     fi
+    [ $novector = 1 ] && tier=scalar
     # An older QEMU cannot emulate every feature of a newer model, and says so.
     local needs=
     [ "$tier" = sse41 ] && needs=$needs_sse41
