@@ -51,6 +51,8 @@ encode_tests+=':EncodeKernels.CopyKernelsStopAtTheFirstLetter:EncodeKernels/Rand
 # versions, another toggle and a letter as the toggle.
 jobs=("w k" "k d" "i m" "w t" "w t12 #" "t w" "t13 m" "t w h")
 
+# A process that QEMU sees die of a signal leaves no qemu_*.core behind.
+ulimit -c 0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -97,6 +99,7 @@ run_model() {
       echo FAIL > "$work/$model.status"
       return
     fi
+    [ $novector = 1 ] && tier=scalar
     # An older QEMU cannot emulate every feature of a newer model, and says so.
     local needs=
     [ "$tier" = sse41 ] && needs=$needs_sse41
@@ -149,8 +152,9 @@ for m in "${models[@]}"; do
   printf '%-14s %-7s %-5s %4s s  %s\n' "$model" "$tier" "$verdict" "$(cat "$work/$model.time" 2>/dev/null)" "$why"
   if [ "$verdict" = FAIL ]; then
     fail=1
-    grep -v "TCG doesn't support" "$work/$model.log" | grep -vE '^(Running main|\[==========\]|\[  PASSED  \])' |
-      sed 's/^/    /' | tail -n 40
+    # The shell's notice of each process a signal ended says what the status does.
+    grep -vE "TCG doesn't support|^$0: line [0-9]+:" "$work/$model.log" |
+      grep -vE '^(Running main|\[==========\]|\[  PASSED  \])' | sed 's/^/    /' | head -n 30
   elif [ "$verdict" = SKIP ]; then
     sed 's/^/    /' "$work/$model.log"
   fi
