@@ -94,7 +94,7 @@ const std::uint8_t* windows(const DecodeTables& t, std::uint8_t toggle, const st
 inline const std::uint8_t* run(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
                                DecodeState& state) {
-  if constexpr (V::width > V16::width) q = windows<V>(t, toggle, q, stop, end, o, state);
+  if constexpr (V::width > 16) q = windows<V>(t, toggle, q, stop, end, o, state);
   return windows<V16>(t, toggle, q, stop, end, o, state);
 }
 
