@@ -1,4 +1,4 @@
-// Stress test, built only with -DMURTAV_STRESS=ON: the product against the reference engines,
+// Stress test, built only with -DMURTAV_STRESS=ON: the product on every tier against the reference engines,
 // on structured inputs whose runs end at and around the places where the fast
 // engines cut their work (3072-byte encoder slices, 4096-byte decoder slices and
 // chunk limit, 64 KiB stream blocks, read blocks), with every kind of toggle.
@@ -241,25 +241,34 @@ Failure shrink(Failure f) {
 
 int failures_reported = 0;
 
+// On every tier the machine has: each cuts its work in other places. A failure
+// is shrunk on the tier that shows it.
 testing::AssertionResult check(const Settings& s, const std::string& in, const std::vector<std::size_t>& reads) {
   const std::string want = convert(s, in, true);
-  for (std::size_t rs : reads) {
-    const std::string got = convert(s, in, false, rs);
-    if (got == want) continue;
-    if (++failures_reported > 6) return testing::AssertionFailure() << "(further failure, not shrunk)";
-    Failure f = shrink({s, in, rs});
-    const std::string g = convert(f.s, f.in, false, f.readsize), w = convert(f.s, f.in, true);
-    std::size_t at = 0;
-    const std::string gh = short_hex(g, w, at);
-    std::size_t at2 = 0;
-    const std::string wh = short_hex(w, g, at2);
-    return testing::AssertionFailure()
-           << "\n  settings(" << s.encinp << ", " << s.encout << ", " << s.verinp << ", toggle "
-           << test::hex(s.toggle) << (s.toggle.empty() ? "(empty)" : "") << ")"
-           << "\n  readsize " << (f.readsize == SIZE_MAX ? std::string("SIZE_MAX") : std::to_string(f.readsize))
-           << "\n  input (" << f.in.size() << " bytes): " << cxx(f.in) << "\n  outputs differ at byte " << at
-           << " (fast " << g.size() << " bytes, reference " << w.size() << ")"
-           << "\n  fast: " << gh << "\n  ref:  " << wh;
+  const test::RestoreKernels restore;
+  for (test::Tier k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    for (std::size_t rs : reads) {
+      const std::string got = convert(s, in, false, rs);
+      if (got == want) continue;
+      if (++failures_reported > 6) return testing::AssertionFailure() << "(further failure, not shrunk)";
+      Failure f = shrink({s, in, rs});
+      const std::string g = convert(f.s, f.in, false, f.readsize), w = convert(f.s, f.in, true);
+      std::size_t at = 0;
+      const std::string gh = short_hex(g, w, at);
+      std::size_t at2 = 0;
+      const std::string wh = short_hex(w, g, at2);
+      return testing::AssertionFailure() << "\n  tier " << test::name(k) << "\n  settings(" << s.encinp << ", "
+                                         << s.encout << ", " << s.verinp << ", toggle " << test::hex(s.toggle)
+                                         << (s.toggle.empty() ? "(empty)" : "") << ")"
+                                         << "\n  readsize "
+                                         << (f.readsize == SIZE_MAX ? std::string("SIZE_MAX")
+                                                                    : std::to_string(f.readsize))
+                                         << "\n  input (" << f.in.size() << " bytes): " << cxx(f.in)
+                                         << "\n  outputs differ at byte " << at << " (fast " << g.size()
+                                         << " bytes, reference " << w.size() << ")"
+                                         << "\n  fast: " << gh << "\n  ref:  " << wh;
+    }
   }
   return testing::AssertionSuccess();
 }
