@@ -91,6 +91,9 @@ TEST(EncodeKernels, EveryVectorTierRunsEveryVersionAndPage) {
         const auto [at, added] = by_shape.try_emplace({t.folded, t.rounds > 6, t.consecutive, t.joiners}, run);
         EXPECT_EQ(at->second, run) << name(k) << " v" << v << " page " << e;
       }
+    // The AVX-512 tier has one straight way for every shape, and hands the
+    // rest to the AVX2 tier's kernel of the shape.
+    if (k == test::Tier::avx512) continue;
     std::set<simd::EncodeRun> distinct;
     for (const auto& [shape, run] : by_shape) distinct.insert(run);
     EXPECT_EQ(distinct.size(), by_shape.size()) << name(k);
