@@ -15,7 +15,7 @@ build=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 murtav=$build/murtav
 ref=$build/tests/reference_filter
-for f in "$murtav" "$ref" "$build"/tests/test_tiers "$build"/tests/test_fast "$build"/tests/test_encode_kernel; do
+for f in "$murtav" "$ref" "$build"/tests/tiers_test "$build"/tests/watch_test "$build"/tests/recode_reference_test "$build"/tests/decode_kernel_test "$build"/tests/encode_kernel_test; do
   [ -x "$f" ] || { echo "$f is missing: build $build with -DMURTAV_TESTS=ON" >&2; exit 2; }
 done
 
@@ -42,8 +42,12 @@ needs_avx2="$needs_sse41|avx2|bmi1|bmi2|popcnt"
 # every edge of its work), the encoder's run and Latin copy, and the encoder
 # as a whole on random text. About 30 s on Haswell with three tiers, where
 # QEMU runs them some six times slower than the processor.
-fast_tests='FastPaths.EveryRecodeKernelAgreesWithTheReference:FastPaths.ToggleWatchKernelsCountExactly'
-fast_tests+=':FastPaths.ToggleWatchSievesSparseTextExactly:FastPaths/DecodeKernels.RandomInputAtEveryEdge/5'
+# The kernel tests, a binary each, and the ones of them that run under emulation.
+kernel_tests=(
+  "recode_reference_test FastPaths.EveryRecodeKernelAgreesWithTheReference"
+  "watch_test FastPaths.ToggleWatchKernelsCountExactly:FastPaths.ToggleWatchSievesSparseTextExactly"
+  "decode_kernel_test FastPaths/DecodeKernels.RandomInputAtEveryEdge/5"
+)
 encode_tests='EncodeKernels.RunKernelsAgreeWithThePairTable:EncodeKernels.RunKernelsGoOnThroughLatinText'
 encode_tests+=':EncodeKernels.CopyKernelsStopAtTheFirstLetter:EncodeKernels/RandomText.*'
 
@@ -111,7 +115,7 @@ run_model() {
       return
     fi
     echo "-- the tier detected, and every tier that runs on a mixed text"
-    MURTAV_EXPECT_TIER=$tier "$qemu" -cpu "$model" "$build/tests/test_tiers" --gtest_brief=1 || failed=1
+    MURTAV_EXPECT_TIER=$tier "$qemu" -cpu "$model" "$build/tests/tiers_test" --gtest_brief=1 || failed=1
     echo "-- the program as a process"
     local c j in status
     for c in "${cases[@]}"; do
@@ -127,8 +131,12 @@ run_model() {
       fi
     done
     echo "-- the engine tests of every kernel"
-    "$qemu" -cpu "$model" "$build/tests/test_fast" --gtest_brief=1 --gtest_filter="$fast_tests" || failed=1
-    "$qemu" -cpu "$model" "$build/tests/test_encode_kernel" --gtest_brief=1 --gtest_filter="$encode_tests" ||
+    local t bin filter
+    for t in "${kernel_tests[@]}"; do
+      read -r bin filter <<< "$t"
+      "$qemu" -cpu "$model" "$build/tests/$bin" --gtest_brief=1 --gtest_filter="$filter" || failed=1
+    done
+    "$qemu" -cpu "$model" "$build/tests/encode_kernel_test" --gtest_brief=1 --gtest_filter="$encode_tests" ||
       failed=1
     if [ $failed = 0 ]; then echo PASS; else echo FAIL; fi > "$work/$model.status"
   } > "$log" 2>&1

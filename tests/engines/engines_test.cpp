@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "tables/codetab.hpp"
+#include "util/bytes.hpp"
+#include "util/convert.hpp"
+#include "util/corpus.hpp"
+#include "util/tiers.hpp"
+#include "engines/agree.hpp"
+
+namespace murtav {
+namespace {
+
+using reference::BUF_DECODE;
+using reference::BUF_ENCODE;
+using test::convert;
+using test::same_bytes;
+using test::settings;
+
+using test::same_both_ways;
+
+TEST(FastPaths, EnginesAgreeOnRandomAndRealInput) {
+  const auto texts = test::russian_texts();
+  const test::RestoreKernels restore;
+  for (test::Tier k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    std::mt19937 rng(99);
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e)
+      for (int v = VERSION_MIN; v <= VERSION_MAX; ++v) {
+        const std::string real = convert(settings(ENC_WIN, e), texts.front());
+        const std::string tra = convert(settings(e, ENC_TRA, v), real);
+        same_both_ways(settings(e, ENC_TRA, v), real);
+        same_both_ways(settings(ENC_TRA, e, v), tra);
+        for (int round = 0; round < 40; ++round) {
+          std::string in(rng() % (round % 8 == 0 ? 10000 : 300), '\0');
+          for (char& c : in) c = static_cast<char>(rng() % 4 ? "`aAjJhHoOzZ xXqQ,\n"[rng() % 19] : rng() % 256);
+          for (const std::string& toggle : {std::string("`"), std::string("")}) {
+            same_both_ways(settings(e, ENC_TRA, v, toggle), in);
+            same_both_ways(settings(ENC_TRA, e, v, toggle), in);
+          }
+        }
+      }
+  }
+}
+
+// Where the fast engines cut their work: slices of the output, blocks of the
+// input, and the chunk. Words, runs and toggles placed right at those edges;
+// the decoder on every tier, as each cuts its work in other places.
+TEST(FastPaths, EnginesAgreeAtSliceAndBlockEdges) {
+  const test::RestoreKernels restore;
+  const std::string cyr = test::from_utf8("йоЖжа", ENC_WIN);
+  for (std::size_t n : {2047, 2048, 2049, 3071, 3072, 3073, 4095, 4096, 4097, 6144, 8192, 65535, 65536, 65537, 131071,
+                        131072, 131073}) {
+    const std::string latin(n, 'a'), letters(n, cyr[4]), blanks(n, ' ');
+    const std::string dec[] = {
+        "`" + latin + "`",  "`" + latin + "`x",         "`" + latin.substr(1) + "jho`", "`" + latin.substr(2) + "zh",
+        "x" + latin + "`b", "`" + blanks + "a`" + latin};
+    const std::string enc[] = {letters,
+                               letters + cyr.substr(0, 2) + " ",
+                               blanks + cyr + blanks + "x",
+                               cyr + blanks + "b" + cyr,
+                               "a" + letters.substr(1) + cyr + "q",
+                               cyr + blanks};
+    for (std::size_t readsize : {SIZE_MAX, std::size_t{4096}, std::size_t{4097}}) {
+      for (test::Tier k : test::KERNELS) {
+        if (!test::use(k)) continue;
+        for (const auto& in : dec)
+          ASSERT_EQ(convert(settings(ENC_TRA, ENC_WIN), in, false, readsize),
+                    convert(settings(ENC_TRA, ENC_WIN), in, true))
+              << test::name(k) << " " << n << " " << readsize;
+      }
+      test::use(simd::best_tier());
+      for (const auto& in : enc)
+        ASSERT_EQ(convert(settings(ENC_WIN, ENC_TRA), in, false, readsize),
+                  convert(settings(ENC_WIN, ENC_TRA), in, true))
+            << n << " " << readsize;
+    }
+  }
+}
+
+// A toggle character may be a letter, even one that ends a two-letter key. The
+// closing toggle falls at and around the cuts of the fast decoder (slices of
+// 4096 bytes, read blocks), right after a letter that would make a key with it:
+// on every tier, as the scalar code takes the slices that a kernel leaves.
+class LetterToggles : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(FastPaths, LetterToggles, ::testing::Range(VERSION_MIN, VERSION_MAX + 1));
+TEST_P(LetterToggles, AtEveryEdge) {
+  const int v = GetParam();
+  const test::RestoreKernels restore;
+  for (char t = 'A'; t <= 'z'; ++t) {
+    if (!is_ascii_letter(t)) continue;
+    const Settings dec = settings(ENC_TRA, ENC_WIN, v, std::string(1, t));
+    const Settings enc = settings(ENC_WIN, ENC_TRA, v, std::string(1, t));
+    // The letters before the toggle: every first letter of a key that the toggle
+    // ends, and one that begins no key.
+    std::string before = "d";
+    for (RuleList r = decrules[v]; *r; ++r)
+      if (std::strlen(*r) == 2 && (*r)[1] == t && (*r)[0] != t) before += (*r)[0];
+    const char fill = t == 'a' || t == 'A' ? 'b' : 'a';
+    const std::string tail = std::string("x") + t + "bc" + t + "zh";
+    for (std::size_t n : {4094, 4095, 4096, 8191}) {
+      for (char b : before) {
+        const std::string in = t + std::string(n, fill) + b + t + tail;
+        const std::string want = convert(dec, in, true);
+        for (test::Tier k : test::KERNELS) {
+          if (!test::use(k)) continue;
+          for (std::size_t readsize : {SIZE_MAX, std::size_t{4097}, std::size_t{4096}, std::size_t{7}})
+            ASSERT_TRUE(same_bytes(convert(dec, in, false, readsize), want))
+                << test::name(k) << ": v" << v << " toggle " << t << " " << n << "×" << fill << " " << b
+                << ", reads of " << readsize;
+        }
+      }
+      test::use(simd::best_tier());
+      const std::string cyr = test::from_utf8("зйоЖжа мир", ENC_WIN);
+      const std::string in = std::string(n, cyr[0]) + "x" + cyr + t + cyr;
+      const std::string want = convert(enc, in, true);
+      for (std::size_t readsize : {SIZE_MAX, std::size_t{4097}})
+        ASSERT_TRUE(same_bytes(convert(enc, in, false, readsize), want)) << "v" << v << " toggle " << t << " " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace murtav

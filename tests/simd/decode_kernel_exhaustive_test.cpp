@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "tables/codetab.hpp"
+#include "util/bytes.hpp"
+#include "util/convert.hpp"
+#include "util/tiers.hpp"
+#include "simd/kernels.hpp"
+
+namespace murtav {
+namespace {
+
+using reference::BUF_DECODE;
+using reference::BUF_ENCODE;
+using test::convert;
+using test::same_bytes;
+using test::settings;
+
+// The decoder's kernels (a vector one takes all but the last few bytes of a
+// block, the scalar code the rest) against the reference, for one version each.
+class DecodeKernels : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(FastPaths, DecodeKernels, ::testing::Range(VERSION_MIN, VERSION_MAX + 1));
+
+// Every byte followed by every byte inside a stretch, the first of the two at
+// every place of a vector window (the two shifts), with the toggle character
+// opened again right after it closes the stretch.
+TEST_P(DecodeKernels, EveryPairAtEveryPlaceOfTheWindow) {
+  const int v = GetParam();
+  const test::RestoreKernels restore;
+  for (test::Tier k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    for (const std::string toggle : {"`", "h", "o"})
+      for (int e = ENC_WIN; e <= ENC_MAC; ++e)
+        for (int a = 0; a < 256; ++a)
+          for (int shift : {0, 1}) {
+            std::string in = toggle + std::string(shift, 'd');
+            for (int b = 0; b < 256; ++b) {
+              in += static_cast<char>(a);
+              in += static_cast<char>(b);
+              if (b == static_cast<unsigned char>(toggle[0])) in += toggle;
+            }
+            in += std::string(40, 'd');  // so that the last pair is not in the part left to the scalar code
+            const Settings s = settings(ENC_TRA, e, v, toggle);
+            ASSERT_TRUE(same_bytes(convert(s, in), convert(s, in, true)))
+                << "kernel " << static_cast<int>(k) << " toggle " << toggle << " page " << e << " byte " << a;
+          }
+  }
+}
+
+}  // namespace
+}  // namespace murtav

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "tables/codetab.hpp"
+#include "util/bytes.hpp"
+#include "util/convert.hpp"
+#include "util/tiers.hpp"
+#include "simd/kernels.hpp"
+
+namespace murtav {
+namespace {
+
+using reference::BUF_DECODE;
+using reference::BUF_ENCODE;
+using test::convert;
+using test::same_bytes;
+using test::settings;
+
+// The decoder's kernels (a vector one takes all but the last few bytes of a
+// block, the scalar code the rest) against the reference, for one version each.
+class DecodeKernels : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(FastPaths, DecodeKernels, ::testing::Range(VERSION_MIN, VERSION_MAX + 1));
+
+// Random text of key letters, toggle characters (letters among them, which end
+// a stretch rather than complete a key) and other bytes, in stretches and
+// blocks that end at and around the places where the decoder cuts its work.
+TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
+  const int v = GetParam();
+  std::mt19937 rng(static_cast<unsigned>(v));
+  const std::string letters = "JjOoUuAaHhEeZzCcSsTtQqXxYyKkWwd";
+  const std::string toggles[] = {"`", "h", "j", "o", "H", "", "\xC6", "a"};
+  const std::size_t edges[] = {16,    17,    31,    32,    33,    4095,   4096,   4097,  16383,
+                               16384, 16385, 65535, 65536, 65537, 131071, 131072, 131073};
+  const std::size_t reads[] = {SIZE_MAX, 17, 33, 4096, 4097, 16384};
+  const test::RestoreKernels restore;
+  for (test::Tier k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    for (int round = 0; round < 400; ++round) {
+      const std::string& toggle = toggles[round % 8];
+      const char t = toggle.empty() ? '\0' : toggle[0];
+      const bool edgy = round % 5 == 0;
+      std::string in(edgy ? edges[rng() % std::size(edges)] + rng() % 3 : rng() % 400, '\0');
+      const unsigned toggle_odds = 4 + rng() % 60;
+      for (char& c : in) {
+        const unsigned r = rng();
+        c = r % toggle_odds == 0 ? t : r % 16 == 1 ? static_cast<char>(r >> 8) : letters[(r >> 8) % letters.size()];
+      }
+      if (edgy) {  // one stretch from the start to an edge, a key there and the toggle character right after it
+        std::replace(in.begin(), in.end(), t, 'd');
+        const std::size_t n = in.size();
+        in[0] = in[n - 2] = t;
+        in[n - 4] = 'z';
+        in[n - 3] = 'h';
+      }
+      std::size_t readsize = reads[rng() % std::size(reads)];
+      if (rng() % 4 == 0) readsize = 1 + rng() % 5000;
+      const Settings s = settings(ENC_TRA, ENC_WIN + round % 5, v, toggle);
+      ASSERT_TRUE(same_bytes(convert(s, in, false, readsize), convert(s, in, true)))
+          << "kernel " << static_cast<int>(k) << " round " << round << " toggle " << test::hex(toggle) << ", "
+          << in.size() << " bytes in reads of " << readsize;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace murtav

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tables/lanes.hpp"
+#include "simd/kernels.hpp"
+#include "tables/pairs.hpp"
+#include "tables/codetab.hpp"
+#include "tables/rules.hpp"
+#include "util/bytes.hpp"
+#include "util/convert.hpp"
+#include "util/corpus.hpp"
+#include "util/tiers.hpp"
+#include "simd/encode_reference.hpp"
+
+namespace murtav {
+namespace {
+
+using test::convert;
+using test::KERNELS;
+using test::name;
+using test::same_bytes;
+using test::settings;
+using test::use;
+using test::same_as_reference;
+
+// Every byte, and every byte before every byte, inside a stretch with room for
+// whole vectors on both sides, at every offset within a vector. Many cases go
+// into one input: the filler between them holds letters that write one and
+// two bytes, blanks, and one more chance to open a stretch.
+class EveryBytePair : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(EncodeKernels, EveryBytePair, ::testing::Range(int{ENC_WIN}, int{ENC_MAC} + 1));
+TEST_P(EveryBytePair, InsideAStretchWithEveryKernel) {
+  const test::RestoreKernels restore;
+  const int e = GetParam();
+  const std::string filler = test::from_utf8("шумные жуки, щи и чаща", e);
+  for (test::Tier k : KERNELS) {
+    if (!use(k)) continue;
+    for (int v = VERSION_MIN; v <= VERSION_MAX; ++v) {
+      const Settings s = settings(e, ENC_TRA, v);
+      for (int a = 0; a < 256; ++a) {
+        std::string in = filler + filler;
+        for (int b = 0; b < 256; ++b) {
+          in += filler.substr(0, 3 + (a + b) % 37);
+          in += static_cast<char>(a);
+          in += static_cast<char>(b);
+        }
+        in += filler + filler;
+        ASSERT_NO_FATAL_FAILURE(same_as_reference(s, in, k)) << "first byte " << a;
+      }
+    }
+  }
+}
+
+// Words and keys right at the cuts: the end of a block, of a slice, and of the
+// chunk that a run of other bytes may fill; a two-letter key across each.
+TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
+  const test::RestoreKernels restore;
+  for (test::Tier k : KERNELS) {
+    if (!use(k)) continue;
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const std::string word = test::from_utf8("жужжит", e), key = test::from_utf8("йо", e),
+                        yk = test::from_utf8("ыа", e), big = test::from_utf8("Шщ", e);
+      for (int v : {10, 13, 15}) {
+        const Settings s = settings(e, ENC_TRA, v);
+        for (std::size_t n :
+             {2046, 2047, 2048, 2049, 3070, 3071, 3072, 3073, 4094, 4095, 4096, 4097, 6143, 6144, 6145}) {
+          std::string letters;
+          while (letters.size() < n) letters += word;
+          letters.resize(n);
+          const std::string blanks(n, ' ');
+          const std::string cases[] = {letters + key + letters,
+                                       letters + yk + " x",
+                                       word + blanks + key,
+                                       word + blanks + "x" + word,
+                                       key + letters.substr(1) + big + key,
+                                       letters + key};
+          for (const std::string& in : cases)
+            for (std::size_t readsize : {SIZE_MAX, std::size_t{4096}, std::size_t{4097}, std::size_t{2048}, n})
+              ASSERT_NO_FATAL_FAILURE(same_as_reference(s, in, k, readsize)) << n;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace murtav
