@@ -65,8 +65,8 @@ class Decoder final : public Engine {
   }
 
  private:
-  static constexpr std::size_t SLICE = 4096;
-  static constexpr std::size_t RUN = 16384;
+  static constexpr std::size_t SLICE = DECODE_SLICE;
+  static constexpr std::size_t RUN = DECODE_RUN;
 
   // Up to RUN bytes through a vector kernel, Latin text and stretches alike;
   // the last few bytes of a block are left to the code below.

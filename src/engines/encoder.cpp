@@ -77,7 +77,7 @@ class Encoder final : public Engine {
   }
 
  private:
-  static constexpr std::size_t SLICE = 3072;
+  static constexpr std::size_t SLICE = ENCODE_SLICE;
 
   // Where a loop over a slice stopped, and whether the stretch closes there.
   struct Stop {

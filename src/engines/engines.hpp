@@ -1,10 +1,17 @@
 #pragma once
 // The engines, each a plain state machine over blocks of input.
+#include <cstddef>
 #include <memory>
 
 #include "pipeline/job.hpp"
 
 namespace murtav {
+
+// Where the engines cut their work, named here so that the tests can put
+// their cases right at the cuts rather than at copies of the numbers.
+inline constexpr std::size_t DECODE_SLICE = 4096;
+inline constexpr std::size_t DECODE_RUN = 16384;
+inline constexpr std::size_t ENCODE_SLICE = 3072;
 
 std::unique_ptr<Engine> make_copier(OutputBuffer& out);
 std::unique_ptr<Engine> make_recoder(const Job& job, OutputBuffer& out, const simd::Kernels& k);

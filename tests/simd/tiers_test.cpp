@@ -7,6 +7,7 @@
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
 #include "util/tiers.hpp"
+#include "simd/config.hpp"
 
 namespace murtav {
 namespace {
@@ -24,6 +25,43 @@ TEST(Tiers, DetectedIsTheOneTheProcessorAllows) {
   const std::string want = expected;
   ASSERT_TRUE(want == "scalar" || want == "sse41" || want == "avx2") << "no tier is called " << want;
   EXPECT_EQ(test::name(simd::best_tier()), want);
+}
+
+// The best tier the processor's features allow, asked of the compiler's own
+// checks rather than of the detection, and lowered only by a build without
+// vector code or by MURTAV_TIER: detection once fell silently to the scalar
+// tier, and every test still passed, only slower.
+simd::Tier allowed_by_the_features() {
+#if MURTAV_SIMD_X86
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                    __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  if (avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+      __builtin_cpu_supports("avx512vbmi2"))
+    return simd::Tier::avx512;
+  if (avx2) return simd::Tier::avx2;
+  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1")) return simd::Tier::sse41;
+#endif
+  return simd::Tier::scalar;
+}
+
+TEST(Tiers, DetectedNativelyIsTheBestTheFeaturesAllow) {
+  const char* const expected = std::getenv("MURTAV_EXPECT_TIER");
+  if (expected && *expected) GTEST_SKIP() << "MURTAV_EXPECT_TIER is set: DetectedIsTheOneTheProcessorAllows checks";
+  simd::Tier want = allowed_by_the_features();
+  if (const char* asked = std::getenv("MURTAV_TIER"))
+    for (test::Tier t : test::KERNELS)
+      if (std::string(asked) == test::name(t) && static_cast<int>(t) < static_cast<int>(want)) want = t;
+  EXPECT_EQ(test::name(simd::best_tier()), std::string(test::name(want)));
+}
+
+// The avx512 kernels are tested only where they run; say so where they do not,
+// so that a run on such a machine is not taken for a test of them.
+TEST(Tiers, Avx512TierRunsHere) {
+  if (!simd::can_run(simd::Tier::avx512))
+    GTEST_SKIP() << "this machine (or build, or MURTAV_TIER) cannot run the avx512 tier: its kernels go untested here, "
+                 << "the best tier is " << test::name(simd::best_tier());
+  SUCCEED();
 }
 
 // Every tier the processor runs, on text that takes each of its kernels: long
