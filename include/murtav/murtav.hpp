@@ -17,6 +17,8 @@ enum class Encoding : int {
   koi = 3,  // KOI8-R
   iso = 4,  // ISO-8859-5
   mac = 5,  // MacCyrillic
+  // 6 is Unicode, which the command line names and refuses.
+  utf8 = 7,  // UTF-8
 };
 
 // The toggle text that writes no markers, as a LanguageToggle of blanks does on

@@ -72,7 +72,7 @@ class StringWriter final : public Writer {
 
 Encoding checked(Encoding e, const char* side) {
   const int n = static_cast<int>(e);
-  if (n < static_cast<int>(Encoding::tra) || n > static_cast<int>(Encoding::mac))
+  if ((n < static_cast<int>(Encoding::tra) || n > static_cast<int>(Encoding::mac)) && e != Encoding::utf8)
     throw std::invalid_argument(std::string("murtav: no encoding ") + std::to_string(n) + " (" + side + ")");
   return e;
 }
