@@ -168,4 +168,5 @@ for m in "${models[@]}"; do
   fi
 done
 echo "$((${#cases[@]})) runs of the program a model, against the reference run natively"
+[ $novector = 0 ] || echo "this build has no vector code: the scalar tier on every model"
 exit $fail
