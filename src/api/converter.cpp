@@ -126,13 +126,14 @@ struct Converter::State {
   }
 
   std::size_t max_output(std::size_t n) const {
-    if (job.decodes()) return n + 1;  // a decoder may hold one letter back
+    // A decoder may hold one letter back; into UTF-8 each byte is two at most.
+    if (job.decodes()) return job.to == Encoding::utf8 ? 2 * (n + 1) : n + 1;
     if (!job.encodes()) return n;
     // A letter writes at most two bytes, after an opening toggle text; a Latin
     // letter one, after a closing one. Held from before: a run of other bytes,
-    // a letter, and the closing toggle text.
+    // a letter (from UTF-8, the first byte of one too), and the closing toggle text.
     const std::size_t t = job.toggle.size();
-    return n * (2 + t) + CHUNK + 3 + t;
+    return (n + 1) * (2 + t) + CHUNK + 3 + t;
   }
 
   // A piece of input, which the engine may overwrite where writable is given.

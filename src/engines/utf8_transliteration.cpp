@@ -1,13 +1,273 @@
+// UTF-8 to and from the transliteration, by the engines of a code page. The
+// 66 letters are two bytes each in UTF-8 and one in CP1251, and everything
+// else passes unchanged both ways; so the text goes through the CP1251 engine
+// with each letter as its CP1251 byte and every other byte from 0x80 up as one
+// marker byte, which is no letter and no toggle character. The engines write
+// other bytes as they are and in their order, so after them each marker is
+// given back the byte it stood for, and each CP1251 letter its two bytes.
+#include <array>
+#include <cstring>
+#include <vector>
+
 #include "engines/engines.hpp"
+#include "tables/codetab.hpp"
 
 namespace murtav {
 
-// Not yet: the bytes pass as they are.
-std::unique_ptr<Engine> make_utf8_encoder(const Job&, OutputBuffer& out, std::uint8_t*, const simd::Kernels&) {
-  return make_copier(out);
+namespace {
+
+// The bytes that markers stand for, in their order.
+class Held {
+ public:
+  void push(std::uint8_t b) { bytes_.push_back(b); }
+  std::uint8_t pop() {
+    const std::uint8_t b = bytes_[next_++];
+    if (next_ == bytes_.size()) {
+      bytes_.clear();
+      next_ = 0;
+    }
+    return b;
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t next_ = 0;
+};
+
+// A byte from 0x80 up that is no letter of CP1251 and not in the toggle text.
+std::uint8_t marker_for(const std::string& toggle) {
+  const ByteMap& letters = *letter_maps[row(Encoding::win)];
+  for (int b = 0x80; b < 0x100; ++b)
+    if (!letters[b] && toggle.find(static_cast<char>(b)) == std::string::npos) return static_cast<std::uint8_t>(b);
+  return 0x98;  // a toggle text of every such byte: nothing reads it back anyway
 }
-std::unique_ptr<Engine> make_utf8_decoder(const Job&, OutputBuffer& out, const simd::Kernels&) {
-  return make_copier(out);
+
+Job on_cp1251(Job job) {
+  (job.from == Encoding::utf8 ? job.from : job.to) = Encoding::win;
+  return job;
+}
+
+// The CP1251 byte of the letter whose UTF-8 is lead, second, or 0.
+inline std::uint8_t cp1251_letter(std::uint8_t lead, std::uint8_t second) {
+  if (lead == 0xD0) {
+    if (second >= 0x90 && second <= 0xBF) return static_cast<std::uint8_t>(second + 0x30);  // А..п
+    if (second == 0x81) return 0xA8;                                                       // Ё
+  } else if (lead == 0xD1) {
+    if (second >= 0x80 && second <= 0x8F) return static_cast<std::uint8_t>(second + 0x70);  // р..я
+    if (second == 0x91) return 0xB8;                                                       // ё
+  }
+  return 0;
+}
+
+// Gives each marker back its byte on the way to the converter's buffer.
+class Restorer final : public Writer {
+ public:
+  Restorer(OutputBuffer& out, Held& held, std::uint8_t marker) : out_(out), held_(held), marker_(marker) {}
+  void write(const char* p, std::size_t n) override {
+    const auto* q = reinterpret_cast<const std::uint8_t*>(p);
+    const std::uint8_t* const end = q + n;
+    while (q < end) {
+      const void* m = std::memchr(q, marker_, static_cast<std::size_t>(end - q));
+      const std::uint8_t* const stop = m ? static_cast<const std::uint8_t*>(m) : end;
+      out_.write(q, static_cast<std::size_t>(stop - q));
+      if (!m) break;
+      out_.outch(held_.pop());
+      q = stop + 1;
+    }
+  }
+
+ private:
+  OutputBuffer& out_;
+  Held& held_;
+  const std::uint8_t marker_;
+};
+
+class Utf8Encoder final : public Engine {
+ public:
+  Utf8Encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k)
+      : job_(on_cp1251(job)),
+        marker_(marker_for(job.toggle)),
+        restorer_(out, held_, marker_),
+        inner_out_(restorer_),
+        inner_(make_encoder(job_, inner_out_, held, k)) {}
+
+  void block(const std::uint8_t* p, std::size_t n) override {
+    scratch_.resize(std::min(n, STREAM_BLOCK) + 1);
+    while (n > 0) {
+      const std::size_t k = std::min(n, STREAM_BLOCK);
+      pass(p, k, scratch_.data());
+      p += k;
+      n -= k;
+    }
+  }
+  // Each letter gives one byte for two and every other byte one: it fits where it lies.
+  void block_overwriting(std::uint8_t* p, std::size_t n) override {
+    // The held lead byte goes in front, so the first byte written needs one byte of room.
+    if (lead_ >= 0) return block(p, n);
+    pass(p, n, p);
+  }
+  void end() override {
+    if (lead_ >= 0) {
+      const std::uint8_t m[1] = {other(static_cast<std::uint8_t>(lead_))};
+      lead_ = -1;
+      inner_->block(m, 1);
+    }
+    inner_->end();
+    inner_out_.flush();
+  }
+  std::uint64_t take_toggles_written() override { return inner_->take_toggles_written(); }
+
+ private:
+  std::uint8_t other(std::uint8_t b) {
+    held_.push(b);
+    return marker_;
+  }
+
+  // The bytes at p as the CP1251 engine reads them, at o (which may be p), and through it.
+  void pass(const std::uint8_t* p, std::size_t n, std::uint8_t* o) {
+    const std::uint8_t* const o0 = o;
+    std::size_t i = 0;
+    if (lead_ >= 0 && n > 0) {
+      const auto lead = static_cast<std::uint8_t>(lead_);
+      lead_ = -1;
+      if (const std::uint8_t l = cp1251_letter(lead, p[0])) {
+        *o++ = l;
+        i = 1;
+      } else {
+        *o++ = other(lead);
+      }
+    }
+    while (i < n) {
+      const std::uint8_t b = p[i];
+      if (b < 0x80) {
+        *o++ = b;
+        ++i;
+      } else if ((b == 0xD0 || b == 0xD1) && i + 1 == n) {
+        lead_ = b;  // its second byte is in the next block
+        ++i;
+      } else if (const std::uint8_t l = (b == 0xD0 || b == 0xD1) ? cp1251_letter(b, p[i + 1]) : 0) {
+        *o++ = l;
+        i += 2;
+      } else {
+        *o++ = other(b);
+        ++i;
+      }
+    }
+    inner_->block(o0, static_cast<std::size_t>(o - o0));
+    inner_out_.flush();
+  }
+
+  const Job job_;  // the encoder keeps a view of its toggle text
+  const std::uint8_t marker_;
+  Held held_;
+  Restorer restorer_;
+  OutputBuffer inner_out_;
+  std::unique_ptr<Engine> inner_;
+  std::vector<std::uint8_t> scratch_;
+  int lead_ = -1;  // D0 or D1 at the end of the last block
+};
+
+// Gives each marker back its byte, and each CP1251 letter its UTF-8.
+class Utf8Writer final : public Writer {
+ public:
+  Utf8Writer(OutputBuffer& out, Held& held, std::uint8_t marker) : out_(out), held_(held), marker_(marker) {
+    for (int b = 0; b < 0x80; ++b) utf8_[b] = {static_cast<std::uint8_t>(b), 0};
+    const std::uint8_t* letters = codetab[row(Encoding::win)];
+    for (int p = 0; p < NLETTERS; ++p) {
+      const char32_t u = letter_codepoints[p];
+      utf8_[letters[p]] = {static_cast<std::uint8_t>(0xC0 | u >> 6), static_cast<std::uint8_t>(0x80 | (u & 0x3F))};
+    }
+  }
+  void write(const char* p, std::size_t n) override {
+    const auto* q = reinterpret_cast<const std::uint8_t*>(p);
+    while (n > 0) {
+      const std::size_t k = std::min(n, STREAM_BLOCK / 2);
+      std::uint8_t* o = out_.reserve(2 * k);
+      std::uint8_t* const o0 = o;
+      for (std::size_t i = 0; i < k; ++i) {
+        const std::uint8_t b = q[i];
+        if (b < 0x80) {
+          *o++ = b;
+        } else if (b == marker_) {
+          *o++ = held_.pop();
+        } else {
+          o[0] = utf8_[b][0];
+          o[1] = utf8_[b][1];
+          o += 2;
+        }
+      }
+      out_.commit(static_cast<std::size_t>(o - o0));
+      q += k;
+      n -= k;
+    }
+  }
+
+ private:
+  OutputBuffer& out_;
+  Held& held_;
+  const std::uint8_t marker_;
+  std::array<std::array<std::uint8_t, 2>, 256> utf8_{};
+};
+
+class Utf8Decoder final : public Engine {
+ public:
+  Utf8Decoder(const Job& job, OutputBuffer& out, const simd::Kernels& k)
+      : toggle_(job.toggle_char()),
+        marker_(marker_for(std::string(1, static_cast<char>(toggle_)))),
+        writer_(out, held_, marker_),
+        inner_out_(writer_),
+        inner_(make_decoder(on_cp1251(job), inner_out_, k)) {}
+
+  void block(const std::uint8_t* p, std::size_t n) override {
+    scratch_.resize(std::min(n, STREAM_BLOCK));
+    while (n > 0) {
+      const std::size_t k = std::min(n, STREAM_BLOCK);
+      pass(p, k, scratch_.data());
+      p += k;
+      n -= k;
+    }
+  }
+  void block_overwriting(std::uint8_t* p, std::size_t n) override { pass(p, n, p); }
+  void end() override {
+    inner_->end();
+    inner_out_.flush();
+  }
+
+ private:
+  // Every byte from 0x80 up but the toggle character is other text for the
+  // decoder: it stands as the marker, and is given back after it.
+  void pass(const std::uint8_t* p, std::size_t n, std::uint8_t* o) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t b = p[i];
+      if (b >= 0x80 && b != toggle_) {
+        held_.push(b);
+        o[i] = marker_;
+      } else {
+        o[i] = b;
+      }
+    }
+    inner_->block(o, n);
+    inner_out_.flush();
+  }
+
+  const std::uint8_t toggle_;
+  const std::uint8_t marker_;
+  Held held_;
+  Utf8Writer writer_;
+  OutputBuffer inner_out_;
+  std::unique_ptr<Engine> inner_;
+  std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace
+
+std::unique_ptr<Engine> make_utf8_encoder(const Job& job, OutputBuffer& out, std::uint8_t* held,
+                                          const simd::Kernels& k) {
+  return std::make_unique<Utf8Encoder>(job, out, held, k);
+}
+
+std::unique_ptr<Engine> make_utf8_decoder(const Job& job, OutputBuffer& out, const simd::Kernels& k) {
+  return std::make_unique<Utf8Decoder>(job, out, k);
 }
 
 }  // namespace murtav
