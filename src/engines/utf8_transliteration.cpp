@@ -86,6 +86,8 @@ class Utf8Encoder final : public Engine {
  public:
   Utf8Encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k)
       : job_(on_cp1251(job)),
+        to_cp1251_(k.to_cp1251),
+        width_(k.width),
         marker_(marker_for(job.toggle)),
         restorer_(out, held_, marker_),
         inner_out_(restorer_),
@@ -138,19 +140,28 @@ class Utf8Encoder final : public Engine {
       }
     }
     while (i < n) {
-      const std::uint8_t b = p[i];
-      if (b < 0x80) {
-        *o++ = b;
-        ++i;
-      } else if ((b == 0xD0 || b == 0xD1) && i + 1 == n) {
-        lead_ = b;  // its second byte is in the next block
-        ++i;
-      } else if (const std::uint8_t l = (b == 0xD0 || b == 0xD1) ? cp1251_letter(b, p[i + 1]) : 0) {
-        *o++ = l;
-        i += 2;
-      } else {
-        *o++ = other(b);
-        ++i;
+      // The kernel takes the letters and ASCII, the loop below a vector's
+      // worth from where it stopped, and the last bytes of the block.
+      if (to_cp1251_ && n - i > 2 * width_) {
+        unsigned carry = 0;
+        i = static_cast<std::size_t>(to_cp1251_(p + i, p + n, o, carry) - p);
+      }
+      const std::size_t stop = to_cp1251_ && n - i > 3 * width_ ? i + width_ : n;
+      while (i < stop) {
+        const std::uint8_t b = p[i];
+        if (b < 0x80) {
+          *o++ = b;
+          ++i;
+        } else if ((b == 0xD0 || b == 0xD1) && i + 1 == n) {
+          lead_ = b;  // its second byte is in the next block
+          ++i;
+        } else if (const std::uint8_t l = (b == 0xD0 || b == 0xD1) ? cp1251_letter(b, p[i + 1]) : 0) {
+          *o++ = l;
+          i += 2;
+        } else {
+          *o++ = other(b);
+          ++i;
+        }
       }
     }
     inner_->block(o0, static_cast<std::size_t>(o - o0));
@@ -158,6 +169,8 @@ class Utf8Encoder final : public Engine {
   }
 
   const Job job_;  // the encoder keeps a view of its toggle text
+  const simd::ToCp1251 to_cp1251_;
+  const std::size_t width_;
   const std::uint8_t marker_;
   Held held_;
   Restorer restorer_;
@@ -170,7 +183,8 @@ class Utf8Encoder final : public Engine {
 // Gives each marker back its byte, and each CP1251 letter its UTF-8.
 class Utf8Writer final : public Writer {
  public:
-  Utf8Writer(OutputBuffer& out, Held& held, std::uint8_t marker) : out_(out), held_(held), marker_(marker) {
+  Utf8Writer(OutputBuffer& out, Held& held, std::uint8_t marker, const simd::Kernels& k)
+      : out_(out), held_(held), marker_(marker), from_cp1251_(k.from_cp1251), width_(k.width) {
     for (int b = 0; b < 0x80; ++b) utf8_[b] = {static_cast<std::uint8_t>(b), 0};
     const std::uint8_t* letters = codetab[row(Encoding::win)];
     for (int p = 0; p < NLETTERS; ++p) {
@@ -181,19 +195,26 @@ class Utf8Writer final : public Writer {
   void write(const char* p, std::size_t n) override {
     const auto* q = reinterpret_cast<const std::uint8_t*>(p);
     while (n > 0) {
-      const std::size_t k = std::min(n, STREAM_BLOCK / 2);
-      std::uint8_t* o = out_.reserve(2 * k);
+      // A vector's stores may reach two vectors past what it writes.
+      const std::size_t k = std::min(n, STREAM_BLOCK / 2 - 64);
+      std::uint8_t* o = out_.reserve(2 * k + 64);
       std::uint8_t* const o0 = o;
-      for (std::size_t i = 0; i < k; ++i) {
-        const std::uint8_t b = q[i];
-        if (b < 0x80) {
-          *o++ = b;
-        } else if (b == marker_) {
-          *o++ = held_.pop();
-        } else {
-          o[0] = utf8_[b][0];
-          o[1] = utf8_[b][1];
-          o += 2;
+      const std::uint8_t* r = q;
+      const std::uint8_t* const end = q + k;
+      while (r < end) {
+        if (from_cp1251_) r = from_cp1251_(r, end, o);
+        const std::uint8_t* const stop = from_cp1251_ && end - r > static_cast<std::ptrdiff_t>(2 * width_) ? r + width_ : end;
+        for (; r < stop; ++r) {
+          const std::uint8_t b = *r;
+          if (b < 0x80) {
+            *o++ = b;
+          } else if (b == marker_) {
+            *o++ = held_.pop();
+          } else {
+            o[0] = utf8_[b][0];
+            o[1] = utf8_[b][1];
+            o += 2;
+          }
         }
       }
       out_.commit(static_cast<std::size_t>(o - o0));
@@ -206,6 +227,8 @@ class Utf8Writer final : public Writer {
   OutputBuffer& out_;
   Held& held_;
   const std::uint8_t marker_;
+  const simd::FromCp1251 from_cp1251_;
+  const std::size_t width_;
   std::array<std::array<std::uint8_t, 2>, 256> utf8_{};
 };
 
@@ -214,7 +237,7 @@ class Utf8Decoder final : public Engine {
   Utf8Decoder(const Job& job, OutputBuffer& out, const simd::Kernels& k)
       : toggle_(job.toggle_char()),
         marker_(marker_for(std::string(1, static_cast<char>(toggle_)))),
-        writer_(out, held_, marker_),
+        writer_(out, held_, marker_, k),
         inner_out_(writer_),
         inner_(make_decoder(on_cp1251(job), inner_out_, k)) {}
 
@@ -238,6 +261,12 @@ class Utf8Decoder final : public Engine {
   // decoder: it stands as the marker, and is given back after it.
   void pass(const std::uint8_t* p, std::size_t n, std::uint8_t* o) {
     for (std::size_t i = 0; i < n; ++i) {
+      // Transliterated text is mostly ASCII: eight bytes at a time where they are.
+      if (std::uint64_t w; n - i >= 8 && (std::memcpy(&w, p + i, 8), (w & 0x8080808080808080u) == 0)) {
+        if (o != p) std::memcpy(o + i, &w, 8);
+        i += 7;
+        continue;
+      }
       const std::uint8_t b = p[i];
       if (b >= 0x80 && b != toggle_) {
         held_.push(b);

@@ -36,7 +36,9 @@ const Kernels avx2_kernels = {Tier::avx2,
                               avx2::encode::latin_copy,
                               avx2::decode::run,
                               avx2::watch::count,
-                              avx2::watch::sieve};
+                              avx2::watch::sieve,
+                              avx2::utf8::to_cp1251,
+                              avx2::utf8::from_cp1251};
 
 }  // namespace murtav::simd
 #endif

@@ -80,6 +80,11 @@ using WatchCount = Tally (*)(const std::uint8_t* p, std::size_t n, std::uint8_t 
 using WatchSieve = std::size_t (*)(const std::uint8_t* p, std::size_t n, std::size_t step, const std::uint8_t* table1,
                                    const std::uint8_t* table2, int tables);
 
+// UTF-8 of the Russian letters to CP1251, and back: see generic/utf8.inl.
+using ToCp1251 = const std::uint8_t* (*)(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& o,
+                                         unsigned& carry);
+using FromCp1251 = const std::uint8_t* (*)(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& o);
+
 struct Kernels {
   Tier tier = Tier::scalar;
   std::size_t width = 0;  // bytes of a vector, 0 for none
@@ -90,6 +95,8 @@ struct Kernels {
   Decode decode = nullptr;
   WatchCount watch_count = nullptr;
   WatchSieve watch_sieve = nullptr;
+  ToCp1251 to_cp1251 = nullptr;
+  FromCp1251 from_cp1251 = nullptr;
 };
 
 // The kernels of tier t; t must be one that can_run() allows.

@@ -35,7 +35,9 @@ const Kernels sse41_kernels = {Tier::sse41,
                                sse41::encode::latin_copy,
                                sse41::decode::run,
                                sse41::watch::count,
-                               sse41::watch::sieve};
+                               sse41::watch::sieve,
+                               sse41::utf8::to_cp1251,
+                               sse41::utf8::from_cp1251};
 
 }  // namespace murtav::simd
 #endif

@@ -5,4 +5,5 @@
 #include "simd/generic/decode.inl"
 #include "simd/generic/encode.inl"
 #include "simd/generic/recode.inl"
+#include "simd/generic/utf8.inl"
 #include "simd/generic/watch.inl"
