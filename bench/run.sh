@@ -118,6 +118,9 @@ fi
 utf8=$out/fortunes-$size_mb.u8
 [ -s "$utf8" ] || { iconv -f CP1251 -t UTF-8 < "$fortunes" > "$utf8.part" && mv "$utf8.part" "$utf8"; }
 head -c "$slice" "$utf8" | sed '$d' > "$out/slice.u8"
+# The Russian manual pages in UTF-8, for the UTF-8 jobs.
+mixed_u8=$out/man-ru-$half_mb.u8
+[ -s "$mixed_u8" ] || { iconv -f CP1251 -t UTF-8 < "$mixed" > "$mixed_u8.part" && mv "$mixed_u8.part" "$mixed_u8"; }
 
 alphabet='абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ'
 map_w=$(printf '%s' "$alphabet" | iconv -f UTF-8 -t CP1251)
@@ -147,6 +150,15 @@ for c in "$fortunes" "$mixed" "$ascii"; do
     "$m" w k < "$f" | cmp -s - <(tr "$hi" "$hi_k" < "$f") || fails+=("w k of $f differs from tr with its table")
   done
 done
+"$m" w utf8 < "$fortunes" | "$m" utf8 w | cmp -s - "$fortunes" || fails+=("utf8 w does not give back what w utf8 wrote")
+for c in "$utf8" "$mixed_u8"; do
+  head -c "$small" "$c" > "$c.small"
+  for f in "$c" "$c.small"; do
+    "$m" utf8 t < "$f" > "$f.tra" 2> "$out/warnings"
+    [ ! -s "$out/warnings" ] || fails+=("utf8 t of $f warns: $(head -c 200 "$out/warnings")")
+    "$m" t utf8 < "$f.tra" | cmp -s - "$f" || fails+=("t utf8 does not give $f back")
+  done
+done
 
 # The jobs, in the order of the table. Each is timed against cat of the input it reads.
 ids=()
@@ -158,6 +170,9 @@ mb() { awk -v b="$(size "$1")" 'BEGIN { printf "%.1f MB", b / 1e6 }'; }
 fc="fortunes, CP1251, $(mb "$fortunes")"
 ft="fortunes, transliterated, $(mb "$fortunes.tra")"
 fu="fortunes, UTF-8, $(mb "$utf8")"
+fut="fortunes, UTF-8, transliterated, $(mb "$utf8.tra")"
+mu="man pages ru, UTF-8, $(mb "$mixed_u8")"
+mut="man pages ru, UTF-8, transliterated, $(mb "$mixed_u8.tra")"
 mc="man pages ru, CP1251, $(mb "$mixed")"
 mt="man pages ru, transliterated, $(mb "$mixed.tra")"
 ac="man pages en, ASCII, $(mb "$ascii")"
@@ -172,14 +187,25 @@ job f-wt2    "murtav w t, AVX2 tier"       "$fc" "$fortunes"       f-cat    -
 job ft-cat   "cat"                         "$ft" "$fortunes.tra"   ft-cat   -
 job ft-tw    "murtav t w"                  "$ft" "$fortunes.tra"   ft-cat   1.8
 job ft-tw2   "murtav t w, AVX2 tier"       "$ft" "$fortunes.tra"   ft-cat   -
-job fu-cat   "cat"                         "$fu" "$utf8"           fu-cat   -
-job fu-uconv "uconv -x Russian-Latin/BGN*" "$fu" "$out/slice.u8"   fu-cat   -
+job f-wu     "murtav w utf8"               "$fc" "$fortunes"       f-cat    2
+job f-iconvu "iconv CP1251 to UTF-8"       "$fc" "$fortunes"       f-cat    -
+job u-cat    "cat"                         "$fu" "$utf8"           u-cat    -
+job u-uw     "murtav utf8 w"               "$fu" "$utf8"           u-cat    2
+job u-iconv  "iconv -c UTF-8 to CP1251"    "$fu" "$utf8"           u-cat    -
+job u-ut     "murtav utf8 t"               "$fu" "$utf8"           u-cat    3
+job u-uconv  "uconv -x Russian-Latin/BGN*" "$fu" "$out/slice.u8"   u-cat    -
+job ut-cat   "cat"                         "$fut" "$utf8.tra"      ut-cat   -
+job ut-tu    "murtav t utf8"               "$fut" "$utf8.tra"      ut-cat   3
 job m-cat    "cat"                         "$mc" "$mixed"          m-cat    -
 job m-wt     "murtav w t"                  "$mc" "$mixed"          m-cat    3
 job m-wt2    "murtav w t, AVX2 tier"       "$mc" "$mixed"          m-cat    -
 job mt-cat   "cat"                         "$mt" "$mixed.tra"      mt-cat   -
 job mt-tw    "murtav t w"                  "$mt" "$mixed.tra"      mt-cat   2.5
 job mt-tw2   "murtav t w, AVX2 tier"       "$mt" "$mixed.tra"      mt-cat   -
+job v-cat    "cat"                         "$mu" "$mixed_u8"       v-cat    -
+job v-ut     "murtav utf8 t"               "$mu" "$mixed_u8"       v-cat    4
+job vt-cat   "cat"                         "$mut" "$mixed_u8.tra"  vt-cat   -
+job vt-tu    "murtav t utf8"               "$mut" "$mixed_u8.tra"  vt-cat   4
 job a-cat    "cat"                         "$ac" "$ascii"          a-cat    -
 job a-wk     "murtav w k"                  "$ac" "$ascii"          a-cat    -
 job a-wt     "murtav w t"                  "$ac" "$ascii"          a-cat    -
@@ -196,7 +222,13 @@ run() {  # id; stdin and stdout are the caller's
     *-cat) cat ;;
     f-tr) tr "$map_w" "$map_k" ;;
     f-iconv) iconv -c -f CP1251 -t KOI8-R ;;
-    fu-uconv) uconv -x Russian-Latin/BGN ;;
+    u-uconv) uconv -x Russian-Latin/BGN ;;
+    f-iconvu) iconv -f CP1251 -t UTF-8 ;;
+    u-iconv) iconv -c -f UTF-8 -t CP1251 ;;
+    *-wu) "$m" w utf8 ;;
+    *-uw) "$m" utf8 w ;;
+    *-ut) "$m" utf8 t ;;
+    *-tu) "$m" t utf8 ;;
     *-wk) "$m" w k ;;
     *-wt) "$m" w t ;;
     *-tw) "$m" t w ;;
@@ -206,7 +238,12 @@ run() {  # id; stdin and stdout are the caller's
     *-tw2) MURTAV_TIER=avx2 "$m" t w ;;
   esac
 }
-murtav_args() { case $1 in *-wk|*-wk2) echo "w k" ;; *-wt|*-wt2) echo "w t" ;; *-tw|*-tw2) echo "t w" ;; esac; }
+murtav_args() {
+  case $1 in
+    *-wk|*-wk2) echo "w k" ;; *-wt|*-wt2) echo "w t" ;; *-tw|*-tw2) echo "t w" ;;
+    *-wu) echo "w utf8" ;; *-uw) echo "utf8 w" ;; *-ut) echo "utf8 t" ;; *-tu) echo "t utf8" ;;
+  esac
+}
 
 # Start-up is CPU time (user+sys, perf's task-clock), the mean of a round of runs.
 if perf stat -x, -e task-clock -- true 2>&1 >/dev/null | grep -q task-clock; then
@@ -271,7 +308,7 @@ done
 echo >&2
 
 for id in "${streams[@]}"; do
-  case $id in *-wk|*-wt|*-tw) ;; *) continue ;; esac
+  case $id in *-wk|*-wt|*-tw|*-wu|*-uw|*-ut|*-tu) ;; *) continue ;; esac
   read -ra args <<< "$(murtav_args "$id")"
   /usr/bin/time -o "$out/rss" -f %M "$m" "${args[@]}" < "${input[$id]}" > /dev/null
   rss_big[$id]=$(cat "$out/rss")
@@ -294,7 +331,7 @@ ratios() {  # job-timings cat-timings scale
 declare -A ms mbs xcat
 for id in "${ids[@]}"; do
   scale=1
-  [ "$id" != fu-uconv ] || scale=$(awk -v a="$(size "$utf8")" -v b="$(size "$out/slice.u8")" 'BEGIN { print a / b }')
+  [ "$id" != u-uconv ] || scale=$(awk -v a="$(size "$utf8")" -v b="$(size "$out/slice.u8")" 'BEGIN { print a / b }')
   med=$(median "${us[$id]}")
   ms[$id]=$(awk -v u="$med" -v s="$scale" 'BEGIN { printf "%.3f", u * s / 1000 }')
   xcat[$id]=1.00
@@ -377,6 +414,8 @@ for id in "${streams[@]}"; do
     f) g=1 heading="fortunes, CP1251, $size_mb MB" ;;
     m) g=2 heading="Russian man pages, CP1251, $half_mb MB" ;;
     a) g=3 heading="English man pages, ASCII, $half_mb MB" ;;
+    u) g=1 heading="fortunes, UTF-8" ;;
+    v) g=2 heading="Russian man pages, UTF-8" ;;
   esac
   if [ "$group" != "$prev" ]; then
     [ -z "$prev" ] || row=$((row + 1))
@@ -385,7 +424,7 @@ for id in "${streams[@]}"; do
   fi
   name=${label[$id]}
   [ "${id#*-}" != cat ] || [ "${input[$id]%.tra}" = "${input[$id]}" ] || name="cat (transliteration)"
-  [ "$id" != fu-cat ] || name="cat (UTF-8)"
+  [ "$id" != u-cat ] && [ "$id" != v-cat ] || name="cat (UTF-8)"
   printf '%d\t%s\t%d\t%s\n' "$row" "${mbs[$id]}" "$g" "$name" >> "$out/throughput.dat"
   row=$((row + 1))
 done
