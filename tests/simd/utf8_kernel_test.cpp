@@ -64,7 +64,9 @@ TEST(Utf8Kernels, AgreeWithAPlainWalk) {
       const std::size_t got = static_cast<std::size_t>(kern.to_cp1251(q, q + in.size(), o, carry) - q);
       const auto written = static_cast<std::size_t>(o - out.data());
       ASSERT_LE(got, took) << test::name(k) << " round " << round;
-      if (took == in.size()) ASSERT_LE(in.size() - got, kern.width + 1) << test::name(k) << " round " << round;
+      if (took == in.size()) {
+        ASSERT_LE(in.size() - got, kern.width + 1) << test::name(k) << " round " << round;
+      }
       ASSERT_EQ(std::string(out.begin(), out.begin() + written), plain_to_cp1251(in.substr(0, got), took))
           << test::name(k) << " round " << round;
       // And back: the CP1251 of what it took, to UTF-8.
