@@ -9,6 +9,7 @@
 #include "tables/codetab.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
+#include "util/edges.hpp"
 #include "util/tiers.hpp"
 #include "simd/kernels.hpp"
 
@@ -34,9 +35,11 @@ TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
   std::mt19937 rng(static_cast<unsigned>(v));
   const std::string letters = "JjOoUuAaHhEeZzCcSsTtQqXxYyKkWwd";
   const std::string toggles[] = {"`", "h", "j", "o", "H", "", "\xC6", "a"};
-  const std::size_t edges[] = {16,    17,    31,    32,    33,    4095,   4096,   4097,  16383,
-                               16384, 16385, 65535, 65536, 65537, 131071, 131072, 131073};
-  const std::size_t reads[] = {SIZE_MAX, 17, 33, 4096, 4097, 16384};
+  // Beside the cuts, the vectors' widths, and half a block: the block's size
+  // before it grew to cat's reads.
+  const std::vector<std::size_t> edges =
+      test::around({DECODE_SLICE, CHUNK, DECODE_RUN, STREAM_BLOCK / 2, STREAM_BLOCK}, {16, 17, 31, 32, 33});
+  const std::size_t reads[] = {SIZE_MAX, 17, 33, DECODE_SLICE, DECODE_SLICE + 1, DECODE_RUN};
   const test::RestoreKernels restore;
   for (test::Tier k : test::KERNELS) {
     if (!test::use(k)) continue;
@@ -44,7 +47,7 @@ TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
       const std::string& toggle = toggles[round % 8];
       const char t = toggle.empty() ? '\0' : toggle[0];
       const bool edgy = round % 5 == 0;
-      std::string in(edgy ? edges[rng() % std::size(edges)] + rng() % 3 : rng() % 400, '\0');
+      std::string in(edgy ? edges[rng() % edges.size()] + rng() % 3 : rng() % 400, '\0');
       const unsigned toggle_odds = 4 + rng() % 60;
       for (char& c : in) {
         const unsigned r = rng();
