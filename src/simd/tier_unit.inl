@@ -6,3 +6,8 @@
 #include "simd/generic/encode.inl"
 #include "simd/generic/recode.inl"
 #include "simd/generic/watch.inl"
+
+// The tier's kernels, for the unit to name.
+constexpr Kernels tier_kernels(Tier t) {
+  return {t, V::width, recode::run, encode::run_for, encode::latin_copy, decode::run, watch::count, watch::sieve};
+}
