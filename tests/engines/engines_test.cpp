@@ -1,29 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <random>
-#include <vector>
 
-#include "tables/codetab.hpp"
-#include "util/bytes.hpp"
-#include "util/convert.hpp"
+#include "engines/agree.hpp"
 #include "util/corpus.hpp"
 #include "util/edges.hpp"
-#include "util/tiers.hpp"
-#include "engines/agree.hpp"
 
 namespace murtav {
 namespace {
-
-using reference::BUF_DECODE;
-using reference::BUF_ENCODE;
-using test::convert;
-using test::same_bytes;
-using test::settings;
-
-using test::same_both_ways;
 
 TEST(FastPaths, EnginesAgreeOnRandomAndRealInput) {
   const auto texts = test::russian_texts();

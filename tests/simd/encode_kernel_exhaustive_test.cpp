@@ -5,28 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tables/lanes.hpp"
-#include "simd/kernels.hpp"
-#include "tables/pairs.hpp"
-#include "tables/codetab.hpp"
-#include "tables/rules.hpp"
-#include "util/bytes.hpp"
-#include "util/convert.hpp"
-#include "util/corpus.hpp"
 #include "util/edges.hpp"
-#include "util/tiers.hpp"
 #include "simd/encode_reference.hpp"
 
 namespace murtav {
 namespace {
-
-using test::convert;
-using test::KERNELS;
-using test::name;
-using test::same_bytes;
-using test::settings;
-using test::use;
-using test::same_as_reference;
 
 // Every byte, and every byte before every byte, inside a stretch with room for
 // whole vectors on both sides, at every offset within a vector. Many cases go
