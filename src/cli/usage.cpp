@@ -1,6 +1,11 @@
 #include "usage.hpp"
 
-#include "printer.hpp"
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
 #include "version.hpp"
 
 namespace murtav {
@@ -8,30 +13,43 @@ namespace murtav {
 namespace {
 // From the project() line of the build.
 constexpr const char* VERSION = MURTAV_VERSION;
+
+// One write a line, as a reader of the output sees the text arrive; put
+// together on the stack, since the usage text takes nothing from the heap.
+void line(Output& out, std::initializer_list<std::string_view> pieces) {
+  char text[512];
+  std::size_t n = 0;
+  for (const std::string_view p : pieces) {
+    const std::size_t k = std::min(p.size(), sizeof text - 1 - n);
+    std::memcpy(text + n, p.data(), k);
+    n += k;
+  }
+  text[n++] = '\n';
+  out.write(text, n);
+}
 }  // namespace
 
 void usage(Output& out, const char* toggle) {
-  Printer fout(out);
-  fout.print("%s\n", RIGHTS);
-  fout.print("%s\n", MAKER);
-  fout.print("%s -- %s\n", PROGNAME, TITLE);
-  fout.print("  v%s  %s  (%dbit)\n", VERSION, DATE, 32);
-  fout.print("with support of Lindmer Transliteration\n");
-  fout.print("for the Russian language (KORDAV-1.5). Alphabet:\n");
-  fout.print("  A B V G D E JO ZH Z I J=JH K L M N O P R S T U F\n");
-  fout.print("   X C CH SH TH QH Y Q EH JU JA\n");
-  fout.print("Usage (to convert from InpEncoding to OutEncoding):\n");
-  fout.print("%s InpEncoding OutEncoding [LanguageToggle] <From >To\n", PROGNAME);
-  fout.print("  InpEncoding, OutEncoding (may be abbreviated):\n");
-  fout.print("    t  tra  Transliteration (KORDAV)\n");
-  fout.print("    w  win  MS-Windows CP1251\n");
-  fout.print("    d  dos  MS-DOS CP866 (Alternative/MS-DOS/PC-DOS)\n");
-  fout.print("    k  koi  KOI8-R\n");
-  fout.print("    i  iso  ISO-8859-5\n");
-  fout.print("    m  mac  Macintosh (MacCyrillic)\n");
-  fout.print("    u  uni  Unicode / ISO-10646 U+0400 Cyrillic (Not yet supported)\n");
-  fout.print("    tra-to-tra conversion is not fully supported yet\n");
-  fout.print("  Default LanguageToggle=\"%s\" (\" \" = no toggle)\n", toggle);
+  line(out, {RIGHTS});
+  line(out, {MAKER});
+  line(out, {PROGNAME, " -- ", TITLE});
+  line(out, {"  v", VERSION, "  ", DATE, "  (32bit)"});
+  line(out, {"with support of Lindmer Transliteration"});
+  line(out, {"for the Russian language (KORDAV-1.5). Alphabet:"});
+  line(out, {"  A B V G D E JO ZH Z I J=JH K L M N O P R S T U F"});
+  line(out, {"   X C CH SH TH QH Y Q EH JU JA"});
+  line(out, {"Usage (to convert from InpEncoding to OutEncoding):"});
+  line(out, {PROGNAME, " InpEncoding OutEncoding [LanguageToggle] <From >To"});
+  line(out, {"  InpEncoding, OutEncoding (may be abbreviated):"});
+  line(out, {"    t  tra  Transliteration (KORDAV)"});
+  line(out, {"    w  win  MS-Windows CP1251"});
+  line(out, {"    d  dos  MS-DOS CP866 (Alternative/MS-DOS/PC-DOS)"});
+  line(out, {"    k  koi  KOI8-R"});
+  line(out, {"    i  iso  ISO-8859-5"});
+  line(out, {"    m  mac  Macintosh (MacCyrillic)"});
+  line(out, {"    u  uni  Unicode / ISO-10646 U+0400 Cyrillic (Not yet supported)"});
+  line(out, {"    tra-to-tra conversion is not fully supported yet"});
+  line(out, {"  Default LanguageToggle=\"", toggle, "\" (\" \" = no toggle)"});
 }
 
 }  // namespace murtav

@@ -3,19 +3,7 @@
 #include "simd/kernels.hpp"
 
 #if MURTAV_SIMD_X86
-#include <immintrin.h>
-
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstring>
-#include <type_traits>
-
-#include "simd/squeeze.hpp"
-#include "simd/widen.hpp"
-#include "tables/decode_tables.hpp"
-#include "tables/lanes.hpp"
-#include "tables/recode_rows.hpp"
+#include "simd/tier_unit.hpp"
 
 namespace murtav::simd {
 
@@ -29,16 +17,7 @@ using V = V32;
 MURTAV_TARGET_END
 
 extern const Kernels avx2_kernels;
-const Kernels avx2_kernels = {Tier::avx2,
-                              32,
-                              avx2::recode::run,
-                              avx2::encode::run_for,
-                              avx2::encode::latin_copy,
-                              avx2::decode::run,
-                              avx2::watch::count,
-                              avx2::watch::sieve,
-                              avx2::utf8::to_cp1251,
-                              avx2::utf8::from_cp1251};
+constinit const Kernels avx2_kernels = avx2::tier_kernels(Tier::avx2);
 
 }  // namespace murtav::simd
 #endif

@@ -3,19 +3,7 @@
 #include "simd/kernels.hpp"
 
 #if MURTAV_SIMD_X86
-#include <immintrin.h>
-
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstring>
-#include <type_traits>
-
-#include "simd/squeeze.hpp"
-#include "simd/widen.hpp"
-#include "tables/decode_tables.hpp"
-#include "tables/lanes.hpp"
-#include "tables/recode_rows.hpp"
+#include "simd/tier_unit.hpp"
 
 namespace murtav::simd {
 
@@ -28,16 +16,7 @@ using V = V16;
 MURTAV_TARGET_END
 
 extern const Kernels sse41_kernels;
-const Kernels sse41_kernels = {Tier::sse41,
-                               16,
-                               sse41::recode::run,
-                               sse41::encode::run_for,
-                               sse41::encode::latin_copy,
-                               sse41::decode::run,
-                               sse41::watch::count,
-                               sse41::watch::sieve,
-                               sse41::utf8::to_cp1251,
-                               sse41::utf8::from_cp1251};
+constinit const Kernels sse41_kernels = sse41::tier_kernels(Tier::sse41);
 
 }  // namespace murtav::simd
 #endif

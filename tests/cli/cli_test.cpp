@@ -14,6 +14,7 @@
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
+#include "util/edges.hpp"
 #include "util/process.hpp"
 
 // The heap-exhaustion test asks malloc for more than there is; under the
@@ -246,11 +247,12 @@ TEST(Faults, ReaderGoesAwayEarly) {
   }
 }
 
-// Input that ends inside a word or a stretch, at the edges of the chunk and of
-// the stream's blocks: everything is converted and the stretch is closed.
+// Input that ends inside a word or a stretch, at the edges of the chunk, the
+// decoder's slice and the stream's blocks: everything is converted and the
+// stretch is closed. Half a block too, the block's size before it grew to cat's reads.
 TEST(Faults, InputEndsInsideAWordAtEveryEdge) {
   const std::string a = test::from_utf8("а", ENC_WIN);
-  for (std::size_t n : {0, 1, 4095, 4096, 4097, 65535, 65536, 65537, 131071, 131072, 131073}) {
+  for (std::size_t n : test::around({CHUNK, DECODE_SLICE, STREAM_BLOCK / 2, STREAM_BLOCK}, {0, 1})) {
     const Outcome enc = run_murtav({"w", "t"}, std::string(n, a[0]));
     EXPECT_EQ(enc.out, n ? "`" + std::string(n, 'a') + "`" : "") << n;
     EXPECT_EQ(enc.status, 0);
@@ -344,7 +346,7 @@ TEST(Pipes, EveryBlockReadIsConvertedWhereItLies) {
     ways.push_back({"t", a});
   }
   const std::string fifo = std::filesystem::temp_directory_path() / ("murtav-fifo-" + std::to_string(getpid()));
-  for (std::size_t n : {131071, 131072, 131073, 262143, 262144, 262145}) {
+  for (std::size_t n : test::around({STREAM_BLOCK, RECODE_BLOCK})) {
     std::string win;
     while (win.size() < n) {
       win += text;

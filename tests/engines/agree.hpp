@@ -1,7 +1,11 @@
 #pragma once
+// What the engines' tests share: the product against the reference engines,
+// and the names they use for it.
+#include <gtest/gtest.h>
 
 #include <string>
 
+#include "tables/codetab.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/tiers.hpp"
@@ -17,3 +21,12 @@ inline void same_both_ways(const Settings& s, const std::string& in) {
 }
 
 }  // namespace murtav::test
+
+namespace murtav {
+
+using test::convert;
+using test::same_both_ways;
+using test::same_bytes;
+using test::settings;
+
+}  // namespace murtav

@@ -1,27 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
-#include <random>
-#include <vector>
-
-#include "tables/codetab.hpp"
-#include "util/bytes.hpp"
-#include "util/convert.hpp"
-#include "util/tiers.hpp"
 #include "engines/agree.hpp"
 
 namespace murtav {
 namespace {
-
-using reference::BUF_DECODE;
-using reference::BUF_ENCODE;
-using test::convert;
-using test::same_bytes;
-using test::settings;
-
-using test::same_both_ways;
 
 // Decoding both in Latin text and inside a stretch (the toggle first), where
 // all but a few hundred of these inputs would otherwise be plain copies. On

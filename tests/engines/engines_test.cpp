@@ -1,28 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <random>
-#include <vector>
 
-#include "tables/codetab.hpp"
-#include "util/bytes.hpp"
-#include "util/convert.hpp"
-#include "util/corpus.hpp"
-#include "util/tiers.hpp"
 #include "engines/agree.hpp"
+#include "util/corpus.hpp"
+#include "util/edges.hpp"
 
 namespace murtav {
 namespace {
-
-using reference::BUF_DECODE;
-using reference::BUF_ENCODE;
-using test::convert;
-using test::same_bytes;
-using test::settings;
-
-using test::same_both_ways;
 
 TEST(FastPaths, EnginesAgreeOnRandomAndRealInput) {
   const auto texts = test::russian_texts();
@@ -48,14 +34,17 @@ TEST(FastPaths, EnginesAgreeOnRandomAndRealInput) {
   }
 }
 
-// Where the fast engines cut their work: slices of the output, blocks of the
-// input, and the chunk. Words, runs and toggles placed right at those edges;
-// the decoder on every tier, as each cuts its work in other places.
+// Where the fast engines cut their work: slices of the output, the decoder's
+// run, blocks of the input, and the chunk. Words, runs and toggles placed
+// right at those edges; the decoder on every tier, as each cuts its work in
+// other places. Also half a chunk, the second slice and chunk, and half a
+// stream block, the block's size before it grew to cat's reads.
 TEST(FastPaths, EnginesAgreeAtSliceAndBlockEdges) {
   const test::RestoreKernels restore;
   const std::string cyr = test::from_utf8("йоЖжа", ENC_WIN);
-  for (std::size_t n : {2047, 2048, 2049, 3071, 3072, 3073, 4095, 4096, 4097, 6144, 8192, 65535, 65536, 65537, 131071,
-                        131072, 131073}) {
+  for (std::size_t n : test::around({CHUNK / 2, ENCODE_SLICE, DECODE_SLICE, CHUNK, DECODE_RUN, STREAM_BLOCK / 2,
+                                     STREAM_BLOCK},
+                                    {2 * ENCODE_SLICE, 2 * CHUNK})) {
     const std::string latin(n, 'a'), letters(n, cyr[4]), blanks(n, ' ');
     const std::string dec[] = {
         "`" + latin + "`",  "`" + latin + "`x",         "`" + latin.substr(1) + "jho`", "`" + latin.substr(2) + "zh",
@@ -66,7 +55,7 @@ TEST(FastPaths, EnginesAgreeAtSliceAndBlockEdges) {
                                cyr + blanks + "b" + cyr,
                                "a" + letters.substr(1) + cyr + "q",
                                cyr + blanks};
-    for (std::size_t readsize : {SIZE_MAX, std::size_t{4096}, std::size_t{4097}}) {
+    for (std::size_t readsize : {SIZE_MAX, CHUNK, CHUNK + 1}) {
       for (test::Tier k : test::KERNELS) {
         if (!test::use(k)) continue;
         for (const auto& in : dec)

@@ -16,12 +16,6 @@
 namespace murtav {
 namespace {
 
-using reference::BUF_DECODE;
-using reference::BUF_ENCODE;
-using test::convert;
-using test::same_bytes;
-using test::settings;
-
 // What the watch is to tell of in, by a plain count: the toggles t, and the
 // first candidate that is neither in it nor t.
 struct Watched {

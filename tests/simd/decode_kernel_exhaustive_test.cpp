@@ -1,30 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
-#include <random>
-#include <vector>
-
-#include "tables/codetab.hpp"
-#include "util/bytes.hpp"
-#include "util/convert.hpp"
-#include "util/tiers.hpp"
-#include "simd/kernels.hpp"
+#include "simd/decode_kernels.hpp"
 
 namespace murtav {
 namespace {
-
-using reference::BUF_DECODE;
-using reference::BUF_ENCODE;
-using test::convert;
-using test::same_bytes;
-using test::settings;
-
-// The decoder's kernels (a vector one takes all but the last few bytes of a
-// block, the scalar code the rest) against the reference, for one version each.
-class DecodeKernels : public ::testing::TestWithParam<int> {};
-INSTANTIATE_TEST_SUITE_P(FastPaths, DecodeKernels, ::testing::Range(VERSION_MIN, VERSION_MAX + 1));
 
 // Every byte followed by every byte inside a stretch, the first of the two at
 // every place of a vector window (the two shifts), with the toggle character

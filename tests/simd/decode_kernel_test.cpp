@@ -1,30 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <random>
 #include <vector>
 
-#include "tables/codetab.hpp"
-#include "util/bytes.hpp"
-#include "util/convert.hpp"
-#include "util/tiers.hpp"
-#include "simd/kernels.hpp"
+#include "simd/decode_kernels.hpp"
+#include "util/edges.hpp"
 
 namespace murtav {
 namespace {
-
-using reference::BUF_DECODE;
-using reference::BUF_ENCODE;
-using test::convert;
-using test::same_bytes;
-using test::settings;
-
-// The decoder's kernels (a vector one takes all but the last few bytes of a
-// block, the scalar code the rest) against the reference, for one version each.
-class DecodeKernels : public ::testing::TestWithParam<int> {};
-INSTANTIATE_TEST_SUITE_P(FastPaths, DecodeKernels, ::testing::Range(VERSION_MIN, VERSION_MAX + 1));
 
 // Random text of key letters, toggle characters (letters among them, which end
 // a stretch rather than complete a key) and other bytes, in stretches and
@@ -34,9 +18,11 @@ TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
   std::mt19937 rng(static_cast<unsigned>(v));
   const std::string letters = "JjOoUuAaHhEeZzCcSsTtQqXxYyKkWwd";
   const std::string toggles[] = {"`", "h", "j", "o", "H", "", "\xC6", "a"};
-  const std::size_t edges[] = {16,    17,    31,    32,    33,    4095,   4096,   4097,  16383,
-                               16384, 16385, 65535, 65536, 65537, 131071, 131072, 131073};
-  const std::size_t reads[] = {SIZE_MAX, 17, 33, 4096, 4097, 16384};
+  // Beside the cuts, the vectors' widths, and half a block: the block's size
+  // before it grew to cat's reads.
+  const std::vector<std::size_t> edges =
+      test::around({DECODE_SLICE, CHUNK, DECODE_RUN, STREAM_BLOCK / 2, STREAM_BLOCK}, {16, 17, 31, 32, 33});
+  const std::size_t reads[] = {SIZE_MAX, 17, 33, DECODE_SLICE, DECODE_SLICE + 1, DECODE_RUN};
   const test::RestoreKernels restore;
   for (test::Tier k : test::KERNELS) {
     if (!test::use(k)) continue;
@@ -44,7 +30,7 @@ TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
       const std::string& toggle = toggles[round % 8];
       const char t = toggle.empty() ? '\0' : toggle[0];
       const bool edgy = round % 5 == 0;
-      std::string in(edgy ? edges[rng() % std::size(edges)] + rng() % 3 : rng() % 400, '\0');
+      std::string in(edgy ? edges[rng() % edges.size()] + rng() % 3 : rng() % 400, '\0');
       const unsigned toggle_odds = 4 + rng() % 60;
       for (char& c : in) {
         const unsigned r = rng();

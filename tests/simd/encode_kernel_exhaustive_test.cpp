@@ -5,27 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tables/lanes.hpp"
-#include "simd/kernels.hpp"
-#include "tables/pairs.hpp"
-#include "tables/codetab.hpp"
-#include "tables/rules.hpp"
-#include "util/bytes.hpp"
-#include "util/convert.hpp"
-#include "util/corpus.hpp"
-#include "util/tiers.hpp"
+#include "util/edges.hpp"
 #include "simd/encode_reference.hpp"
 
 namespace murtav {
 namespace {
-
-using test::convert;
-using test::KERNELS;
-using test::name;
-using test::same_bytes;
-using test::settings;
-using test::use;
-using test::same_as_reference;
 
 // Every byte, and every byte before every byte, inside a stretch with room for
 // whole vectors on both sides, at every offset within a vector. Many cases go
@@ -56,8 +40,11 @@ TEST_P(EveryBytePair, InsideAStretchWithEveryKernel) {
 }
 
 // Words and keys right at the cuts: the end of a block, of a slice, and of the
-// chunk that a run of other bytes may fill; a two-letter key across each.
+// chunk that a run of other bytes may fill; a two-letter key across each. Also
+// the end of the second slice, and of a read of half a chunk (shorter than a
+// slice, so a slice ends with it).
 TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
+  constexpr std::size_t HALF_CHUNK = CHUNK / 2;
   const test::RestoreKernels restore;
   for (test::Tier k : KERNELS) {
     if (!use(k)) continue;
@@ -66,8 +53,7 @@ TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
                         yk = test::from_utf8("ыа", e), big = test::from_utf8("Шщ", e);
       for (int v : {10, 13, 15}) {
         const Settings s = settings(e, ENC_TRA, v);
-        for (std::size_t n :
-             {2046, 2047, 2048, 2049, 3070, 3071, 3072, 3073, 4094, 4095, 4096, 4097, 6143, 6144, 6145}) {
+        for (std::size_t n : test::around({HALF_CHUNK, ENCODE_SLICE, CHUNK, 2 * ENCODE_SLICE})) {
           std::string letters;
           while (letters.size() < n) letters += word;
           letters.resize(n);
@@ -79,7 +65,7 @@ TEST(EncodeKernels, EveryKernelAtBlockSliceAndChunkEdges) {
                                        key + letters.substr(1) + big + key,
                                        letters + key};
           for (const std::string& in : cases)
-            for (std::size_t readsize : {SIZE_MAX, std::size_t{4096}, std::size_t{4097}, std::size_t{2048}, n})
+            for (std::size_t readsize : {SIZE_MAX, CHUNK, CHUNK + 1, HALF_CHUNK, n})
               ASSERT_NO_FATAL_FAILURE(same_as_reference(s, in, k, readsize)) << n;
         }
       }

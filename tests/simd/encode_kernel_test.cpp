@@ -8,26 +8,10 @@
 #include <tuple>
 #include <vector>
 
-#include "tables/lanes.hpp"
-#include "simd/kernels.hpp"
-#include "tables/pairs.hpp"
-#include "tables/codetab.hpp"
-#include "tables/rules.hpp"
-#include "util/bytes.hpp"
-#include "util/convert.hpp"
-#include "util/corpus.hpp"
-#include "util/tiers.hpp"
 #include "simd/encode_reference.hpp"
 
 namespace murtav {
 namespace {
-
-using test::convert;
-using test::KERNELS;
-using test::name;
-using test::same_bytes;
-using test::settings;
-using test::use;
 
 // Byte pools of one code page, from its letter table.
 struct Pools {
@@ -280,8 +264,6 @@ TEST(EncodeKernels, CopyKernelsStopAtTheFirstLetter) {
     }
   }
 }
-
-using test::same_as_reference;
 
 // A two-letter key at every place in and around a vector, its second letter
 // the first byte of the next one or the last of the input included.

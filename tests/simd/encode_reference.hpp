@@ -1,4 +1,6 @@
 #pragma once
+// What the encoder's kernel tests share: each kernel against the reference,
+// and the names they use for it.
 
 #include <cstddef>
 #include <cstdint>
@@ -6,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "simd/kernels.hpp"
+#include "tables/codetab.hpp"
+#include "tables/lanes.hpp"
+#include "tables/pairs.hpp"
+#include "tables/rules.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
+#include "util/corpus.hpp"
 #include "util/tiers.hpp"
 
 namespace murtav::test {
@@ -21,3 +29,15 @@ inline void same_as_reference(const Settings& s, const std::string& in, test::Ti
 }
 
 }  // namespace murtav::test
+
+namespace murtav {
+
+using test::convert;
+using test::KERNELS;
+using test::name;
+using test::same_as_reference;
+using test::same_bytes;
+using test::settings;
+using test::use;
+
+}  // namespace murtav

@@ -15,10 +15,7 @@
 namespace murtav {
 namespace {
 
-using reference::BUF_DECODE;
-using reference::BUF_ENCODE;
 using test::convert;
-using test::same_bytes;
 using test::settings;
 
 // The block kernels against the reference path, which scans the code tables

@@ -1,7 +1,7 @@
 // Stress test, built only with -DMURTAV_STRESS=ON: the product on every tier against the reference engines,
 // on structured inputs whose runs end at and around the places where the fast
-// engines cut their work (3072-byte encoder slices, 4096-byte decoder slices and
-// chunk limit, 64 KiB stream blocks, read blocks), with every kind of toggle.
+// engines cut their work (the encoder's and the decoder's slices, the decoder's
+// run, the chunk, read blocks), with every kind of toggle.
 // A failure is shrunk and printed as a C++ string expression.
 //
 // Knobs (environment): STRESS_ROUNDS (random inputs per test, default 300),
@@ -22,6 +22,7 @@
 #include "tables/rules.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
+#include "util/edges.hpp"
 
 namespace murtav {
 namespace {
@@ -34,8 +35,13 @@ long env(const char* name, long dflt) {
   return v && *v ? std::strtol(v, nullptr, 10) : dflt;
 }
 
-const std::vector<std::size_t> EDGES = {2047, 2048, 2049, 3071, 3072, 3073, 4095, 4096, 4097, 6143, 6144, 6145,
-                                        8191, 8192, 8193, 65535, 65536, 65537};
+// The cuts, and sizes of their own: a read of half a chunk, the second slice
+// and chunk, and half a stream block, the block's size before it grew to cat's
+// reads (a whole one is past the length of the inputs here).
+const std::vector<std::size_t> EDGES = test::around(
+    {CHUNK / 2, ENCODE_SLICE, DECODE_SLICE, CHUNK, 2 * ENCODE_SLICE, 2 * CHUNK, DECODE_RUN, STREAM_BLOCK / 2});
+// The same without those far from a large input's start.
+const std::vector<std::size_t> NEAR_EDGES = test::around({CHUNK / 2, ENCODE_SLICE, DECODE_SLICE, CHUNK, 2 * CHUNK});
 
 // ---------------------------------------------------------------- comparison
 
@@ -337,9 +343,8 @@ std::size_t length_to_edge(const Builder& b, std::mt19937& rng) {
     case 1: anchor = b.anchor; break;
     case 2: anchor = b.marks.empty() ? 0 : b.marks[rng() % b.marks.size()]; break;
   }
-  std::vector<std::size_t> edges = EDGES;
-  if (b.s.size() > 40000)  // keep inputs near 70 KB at most
-    edges = {2047, 2048, 2049, 3071, 3072, 3073, 4095, 4096, 4097, 8191, 8192};
+  // Inputs stay near 70 KB at most.
+  const std::vector<std::size_t>& edges = b.s.size() > 40000 ? NEAR_EDGES : EDGES;
   const long target = static_cast<long>(anchor + edges[rng() % edges.size()]) + static_cast<long>(rng() % 7) - 3;
   const long n = target - static_cast<long>(b.s.size());
   return n > 0 && n < 70000 ? static_cast<std::size_t>(n) : rng() % 8;

@@ -18,9 +18,6 @@ namespace {
 
 using reference::BUF_DECODE;
 using reference::BUF_ENCODE;
-using test::convert;
-using test::same_bytes;
-using test::settings;
 
 using test::decode_by_pairs;
 using test::encode_by_pairs;

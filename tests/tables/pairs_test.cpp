@@ -17,10 +17,8 @@
 namespace murtav {
 namespace {
 
-using reference::BUF_DECODE;
 using reference::BUF_ENCODE;
 using test::convert;
-using test::same_bytes;
 using test::settings;
 
 using test::Rewriter;
