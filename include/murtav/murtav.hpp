@@ -1,7 +1,7 @@
 #pragma once
-// murtav as a library: recoding between the Russian 8-bit code pages and the
-// reversible ASCII transliteration, in both directions, one piece of input at
-// a time. Each Converter is independent; any number may be alive at once.
+// murtav as a library: recoding between the Russian 8-bit code pages, UTF-8
+// and the reversible ASCII transliteration, in both directions, one piece of
+// input at a time. Each Converter is independent; any number may be alive at once.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
