@@ -1,8 +1,9 @@
 #pragma once
-// murtav as a library: recoding between the Russian 8-bit code pages and the
-// reversible ASCII transliteration, in both directions, one piece of input at
-// a time. Each Converter is independent; any number may be alive at once.
+// murtav as a library: recoding between the Russian 8-bit code pages, UTF-8
+// and the reversible ASCII transliteration, in both directions, one piece of
+// input at a time. Each Converter is independent; any number may be alive at once.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -62,6 +63,32 @@ struct ReadBack {
   bool ok() const { return stray_toggles == 0 && !long_toggle; }
 };
 
+// What a conversion from UTF-8 into a code page could not write: each such
+// character, and each ill-formed sequence, is written as one '?'. Every other
+// conversion loses nothing and leaves this empty.
+struct Losses {
+  // Characters that the code page lacks.
+  std::size_t lacked = 0;
+  // Maximal ill-formed subsequences of the input, as Unicode counts them: an
+  // overlong form, a surrogate, a code point past U+10FFFF, a sequence cut
+  // short (also by the end of the input), a stray continuation byte. A byte
+  // that begins no sequence, or that a sequence cannot go on with, is one;
+  // the valid beginning of a sequence with all it has before that is one.
+  std::size_t ill_formed = 0;
+
+  // The first character lacked, where its first byte is in the input (from
+  // 0), and its line (from 1: the LF bytes before it, plus one).
+  char32_t first_lacked = 0;
+  std::uint64_t first_lacked_offset = 0;
+  std::uint64_t first_lacked_line = 0;
+  // The bytes of the first ill-formed sequence (1 to 3), where, and its line.
+  std::string first_ill_formed;
+  std::uint64_t first_ill_formed_offset = 0;
+  std::uint64_t first_ill_formed_line = 0;
+
+  bool ok() const { return lacked == 0 && ill_formed == 0; }
+};
+
 namespace detail {
 struct ConverterAccess;
 }
@@ -111,6 +138,13 @@ class Converter {
   // after its writer threw, with no piece between, keeps it. Nothing is written
   // anywhere about it: telling the user is the caller's choice.
   const ReadBack& read_back() const;
+  // What the last finish found that could not be written, as read_back.
+  const Losses& losses() const;
+  // Whether the input the last finish ended, read as a code page, was
+  // well-formed UTF-8 throughout and held Russian letters in UTF-8: text
+  // that was most likely meant to be read as Encoding::utf8. Always false
+  // when the input is not read as a code page, or is copied as it is.
+  bool input_looks_like_utf8() const;
 
  private:
   friend struct detail::ConverterAccess;

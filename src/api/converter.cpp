@@ -8,6 +8,7 @@
 #include "api/tiered.hpp"
 #include "murtav/murtav.hpp"
 #include "pipeline/job.hpp"
+#include "pipeline/sniff.hpp"
 #include "pipeline/watch.hpp"
 #include "tables/fastrules.hpp"
 
@@ -91,6 +92,8 @@ struct Converter::State {
     job.toggle = std::move(o.toggle);
     const simd::Kernels& kernels = simd::kernels(tier);
     engine = make_engine(job, out, held.data(), kernels);
+    // Input named as a code page may be UTF-8 by mistake; a copy changes nothing to warn of.
+    if (job.from != Encoding::tra && job.from != Encoding::utf8 && job.from != job.to) sniffer.emplace();
     // An empty toggle text writes no markers: nothing to read back by.
     if (job.encodes() && !job.toggle.empty()) {
       watch.emplace(job.toggle_char(), kernels);
@@ -126,6 +129,13 @@ struct Converter::State {
   }
 
   std::size_t max_output(std::size_t n) const {
+    if (job.from != job.to) {
+      // An upper byte is a character of 2 or 3 bytes.
+      if (job.to == Encoding::utf8 && job.from != Encoding::tra) return 3 * n;
+      // Each character or ill-formed sequence is one byte, the one held from
+      // before too.
+      if (job.from == Encoding::utf8 && job.to != Encoding::tra) return n + 1;
+    }
     // A decoder may hold one letter back; into UTF-8 each byte is two at most.
     if (job.decodes()) return job.to == Encoding::utf8 ? 2 * (n + 1) : n + 1;
     if (!job.encodes()) return n;
@@ -142,6 +152,7 @@ struct Converter::State {
     ended = false;
     if (watch && !sink.watch) watch->scan(p, n);
     if (candidates) candidates->scan(p, n);
+    if (sniffer) sniffer->scan(p, n);
     if (writable)
       engine->block_overwriting(writable, n);
     else
@@ -153,6 +164,12 @@ struct Converter::State {
   // What the input just ended did, measured on its output, or on the input
   // where that tells the same.
   void judge() {
+    losses = Losses{};
+    engine->take_losses(losses);
+    if (sniffer) {
+      looks_like_utf8 = sniffer->looks_like_utf8();
+      sniffer->reset();
+    }
     const std::uint64_t toggles = engine->take_toggles_written();
     if (!watch) return;
     const auto per_toggle = static_cast<std::uint64_t>(std::count(job.toggle.begin(), job.toggle.end(), job.toggle[0]));
@@ -171,6 +188,9 @@ struct Converter::State {
   std::vector<std::uint8_t> held;
   std::unique_ptr<Engine> engine;
   ReadBack read_back;
+  std::optional<Utf8Sniffer> sniffer;  // where the input is read as a code page
+  Losses losses;
+  bool looks_like_utf8 = false;
   // The last finish ended and judged its input but its writer threw: a finish
   // before the next piece is that one tried again, and only delivers.
   bool ended = false;
@@ -233,6 +253,10 @@ void Converter::finish(Writer& out) {
 }
 
 const ReadBack& Converter::read_back() const { return state().read_back; }
+
+const Losses& Converter::losses() const { return state().losses; }
+
+bool Converter::input_looks_like_utf8() const { return state().looks_like_utf8; }
 
 std::size_t Converter::max_output(std::size_t n) const { return state().max_output(n); }
 

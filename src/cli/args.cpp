@@ -27,9 +27,27 @@ bool abbreviates(const char* arg, const char* name, char delim) {
   return shared > 0 && la <= ln;
 }
 
+bool names_utf8(const char* arg, char delim) {
+  const std::size_t n = length_before(arg, delim);
+  for (const char* name : {"utf8", "utf-8"}) {
+    if (std::strlen(name) != n) continue;
+    std::size_t k = 0;
+    while (k < n && (arg[k] == name[k] || (arg[k] >= 'A' && arg[k] <= 'Z' && arg[k] - 'A' + 'a' == name[k]))) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
 EncodingArgument parse_encoding(const char* arg) {
   EncodingArgument r;
   const char delim = std::strchr(arg, ':') ? ':' : '\0';
+  // UTF-8 only by its whole name: "u" to "utf" abbreviate "uni", and
+  // four bytes or more abbreviate nothing, so no other argument changes meaning.
+  if (names_utf8(arg, delim)) {
+    r.kind = EncodingArgument::known;
+    r.encoding = Encoding::utf8;
+    return r;
+  }
   // The longest of "tra", "tr" and "t" that the argument begins with; a
   // version after it must be all that follows, and then stands for "tra".
   std::size_t prefix = 0;

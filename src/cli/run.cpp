@@ -14,13 +14,15 @@ namespace murtav {
 
 namespace {
 
+constexpr const char* UNICODE_REFUSED = "Error: Unicode is not supported yet\n";
+
 // The first check that the arguments fail, as its line, or null.
 const char* refusal(int argc, const EncodingArgument& from, const EncodingArgument& to) {
   if (argc < 3) return "Error: Insufficient number of arguments\n";
   if (from.kind == EncodingArgument::unknown) return "Error: Unknown input encoding\n";
   if (to.kind == EncodingArgument::unknown) return "Error: Unknown output encoding\n";
   if (from.kind == EncodingArgument::unicode || to.kind == EncodingArgument::unicode)
-    return "Error: Unicode is not supported yet\n";
+    return UNICODE_REFUSED;
   const int default_version = Options{}.version;
   if (from.encoding == Encoding::tra && to.encoding == Encoding::tra &&
       from.version_suffix.value_or(default_version) != to.version_suffix.value_or(default_version))
@@ -57,6 +59,102 @@ std::string read_back_warnings(const ReadBack& rb, const std::string& toggle, co
     w += "Warning: only the first byte of the toggle text '" + text +
          "' switches the reader, so the output will not read back; give a toggle of one character\n";
   }
+  return w;
+}
+
+const char* page_name(Encoding e) {
+  switch (e) {
+    case Encoding::win: return "CP1251";
+    case Encoding::dos: return "CP866";
+    case Encoding::koi: return "KOI8-R";
+    case Encoding::iso: return "ISO-8859-5";
+    case Encoding::mac: return "MacCyrillic";
+    default: return "the output encoding";
+  }
+}
+
+std::string hex_digits(unsigned long long v, int width) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s;
+  do {
+    s.insert(s.begin(), digits[v & 15]);
+    v >>= 4;
+  } while (v != 0 || static_cast<int>(s.size()) < width);
+  return s;
+}
+
+// GCC 12 takes some concatenations of temporaries for overlapping copies, so
+// these lines are built by appending.
+void counted(std::string& s, std::size_t n, const char* one, const char* many) {
+  s += std::to_string(n);
+  s += ' ';
+  s += n == 1 ? one : many;
+}
+
+// What the page could not be given, in one line: how many of each kind were
+// written as '?', and where the first of each was.
+std::string losses_error(const Losses& l, Encoding to) {
+  std::string what, where;
+  if (l.lacked > 0) {
+    counted(what, l.lacked, "character", "characters");
+    what += " that ";
+    what += page_name(to);
+    what += l.lacked == 1 ? " lacks" : " lack";
+    where += l.lacked == 1 ? "U+" : "the first U+";
+    where += hex_digits(l.first_lacked, 4);
+    where += " on line ";
+    where += std::to_string(l.first_lacked_line);
+  }
+  if (l.ill_formed > 0) {
+    if (!what.empty()) what += " and ";
+    counted(what, l.ill_formed, "ill-formed UTF-8 sequence", "ill-formed UTF-8 sequences");
+    if (!where.empty()) where += ", ";
+    where += l.ill_formed == 1 ? "bytes" : "the first bytes";
+    for (unsigned char c : l.first_ill_formed) {
+      where += ' ';
+      where += hex_digits(c, 2);
+    }
+    where += " on line ";
+    where += std::to_string(l.first_ill_formed_line);
+  }
+  std::string line = "Error: ";
+  line += what;
+  line += l.lacked + l.ill_formed == 1 ? " was" : " were";
+  line += " written as '?': ";
+  line += where;
+  line += '\n';
+  return line;
+}
+
+// An argument as the shell would take it back: quoted where it is not plain.
+std::string quoted(const char* arg) {
+  const std::string a = arg;
+  if (!a.empty() && a.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.:/=+,") ==
+                        std::string::npos)
+    return a;
+  std::string q = "'";
+  for (char c : a) {
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
+  }
+  q += '\'';
+  return q;
+}
+
+std::string utf8_warning(Encoding from, int argc, const char* const* argv) {
+  std::string w = "Warning: the input looks like UTF-8, not ";
+  w += page_name(from);
+  w += ": try ";
+  w += PROGNAME;
+  w += " utf8 ";
+  w += quoted(argv[2]);
+  if (argc > 3) {
+    w += ' ';
+    w += quoted(argv[3]);
+  }
+  w += '\n';
   return w;
 }
 
@@ -101,12 +199,18 @@ int convert_input(const EncodingArgument& from, const EncodingArgument& to, int 
   if (out.error() == 0) {
     const std::string warnings = read_back_warnings(conv.read_back(), options.toggle, argv[1], argv[2]);
     if (!warnings.empty()) write_stderr(warnings);
+    if (conv.input_looks_like_utf8()) write_stderr(utf8_warning(from.encoding, argc, argv));
+  }
+  int status = 0;
+  if (out.error() == 0 && !conv.losses().ok()) {
+    write_stderr(losses_error(conv.losses(), to.encoding));
+    status = 1;
   }
   if (read_error) {
     write_stderr(reason("standard input", read_error));
     return 1;
   }
-  return 0;
+  return status;
 }
 
 }  // namespace
@@ -123,6 +227,7 @@ int run_program(int argc, const char* const* argv, Input& in, Output& out) {
     const EncodingArgument to = argc > 2 ? parse_encoding(argv[2]) : EncodingArgument{};
     if (const char* msg = refusal(argc, from, to)) {
       out.write(msg, std::strlen(msg));
+      if (msg == UNICODE_REFUSED) write_stderr("Note: UTF-8 is read and written under the name utf8\n");
       status = 1;
     } else {
       status = convert_input(from, to, argc, argv, in, out);

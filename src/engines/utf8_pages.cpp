@@ -1,13 +1,203 @@
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 #include "engines/engines.hpp"
+#include "pipeline/utf8_units.hpp"
+#include "tables/utf8.hpp"
 
 namespace murtav {
 
-// Not yet: the bytes pass as they are.
-std::unique_ptr<Engine> make_utf8_to_page(const Job&, OutputBuffer& out, const simd::Kernels&) {
-  return make_copier(out);
+namespace {
+
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+
+// Copies the ASCII at p, a word at a time while whole words of it fit before
+// stop, then byte by byte; returns where the first byte past ASCII is, or stop.
+inline const std::uint8_t* copy_ascii(const std::uint8_t* p, const std::uint8_t* stop, std::uint8_t*& o) {
+  while (stop - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (w & HIGH_BITS) break;
+    std::memcpy(o, &w, 8);
+    p += 8;
+    o += 8;
+  }
+  while (p < stop && *p < 0x80) *o++ = *p++;
+  return p;
 }
-std::unique_ptr<Engine> make_page_to_utf8(const Job&, OutputBuffer& out, const simd::Kernels&) {
-  return make_copier(out);
+
+// Each byte to its character: ASCII as itself, an upper byte to its 2 or 3 bytes.
+class PageToUtf8 final : public Engine {
+ public:
+  PageToUtf8(const Job& job, OutputBuffer& out) : table_(*utf8_pages[row(job.from)]), out_(out) {}
+
+  void block(const std::uint8_t* p, std::size_t n) override {
+    const std::uint8_t* const end = p + n;
+    while (p < end) {
+      const std::uint8_t* const stop = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), SLICE);
+      std::uint8_t* const start = out_.reserve(3 * SLICE + 1);
+      std::uint8_t* o = start;
+      while (p < stop) {
+        p = copy_ascii(p, stop, o);
+        // The word holds the length past the bytes, which the next store covers.
+        for (; p < stop && *p >= 0x80; ++p) {
+          const Utf8Char& c = table_[*p - 0x80];
+          std::memcpy(o, &c, 4);
+          o += c.len;
+        }
+      }
+      out_.commit(static_cast<std::size_t>(o - start));
+    }
+  }
+  void end() override {}
+
+ private:
+  static constexpr std::size_t SLICE = 16384;
+  static_assert(3 * SLICE + 1 <= STREAM_BLOCK);
+  const Utf8Page& table_;
+  OutputBuffer& out_;
+};
+
+// Each character to the page's byte; what the page lacks, and each maximal
+// ill-formed subsequence, to '?', counted and the first of each noted.
+class Utf8ToPage final : public Engine {
+ public:
+  Utf8ToPage(const Job& job, OutputBuffer& out) : back_(*pages_from_chars[row(job.to)]), out_(out) {}
+
+  void block(const std::uint8_t* p, std::size_t n) override {
+    if (n == 0) return;
+    block_ = p;
+    const std::uint8_t* const end = p + n;
+    if (held_n_ > 0) p = take_held(p, end);
+    while (p < end) {
+      // Each unit that begins in the slice writes at most one byte, whatever
+      // it reads past the slice's end.
+      const std::uint8_t* const stop = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), SLICE);
+      std::uint8_t* const start = out_.reserve(SLICE);
+      std::uint8_t* o = start;
+      while (p < stop) {
+        p = copy_ascii(p, stop, o);
+        if (p == stop) break;
+        const utf8::Unit u = utf8::unit(p, end);
+        if (u.kind == utf8::Unit::cut) {
+          hold(p, end);
+          p = end;
+          break;
+        }
+        write(u, p, offset_ + static_cast<std::uint64_t>(p - block_), o);
+        p += u.len;
+      }
+      out_.commit(static_cast<std::size_t>(o - start));
+    }
+    if (!lines_known()) lines_ += static_cast<std::uint64_t>(std::count(block_, end, '\n'));
+    offset_ += n;
+  }
+
+  void end() override {
+    // A sequence cut short by the end of the input: held, its bytes are a
+    // valid beginning, so together they are one ill-formed subsequence.
+    if (held_n_ > 0) {
+      std::uint8_t b[1];
+      std::uint8_t* o = b;
+      block_ = nullptr;
+      ill_formed(held_, held_n_, held_offset_, o);
+      out_.outch(b[0]);
+    }
+    held_n_ = 0;
+    offset_ = 0;
+    lines_ = 0;
+  }
+
+  void take_losses(Losses& into) override { into = std::exchange(losses_, Losses{}); }
+
+ private:
+  static constexpr std::size_t SLICE = 16384;
+
+  bool lines_known() const { return losses_.lacked > 0 && losses_.ill_formed > 0; }
+
+  // The line of a byte in the current block, or of a held unit, which holds no LF.
+  std::uint64_t line_at(const std::uint8_t* p) const {
+    return lines_ + (block_ ? static_cast<std::uint64_t>(std::count(block_, p, '\n')) : 0) + 1;
+  }
+
+  void write(const utf8::Unit& u, const std::uint8_t* p, std::uint64_t offset, std::uint8_t*& o) {
+    if (u.kind == utf8::Unit::ill_formed) {
+      ill_formed(p, u.len, offset, o);
+      return;
+    }
+    // A byte-order mark opens the input; a code page has none.
+    if (u.cp == 0xFEFF && offset == 0) return;
+    if (const std::uint8_t b = back_(u.cp)) {
+      *o++ = b;
+      return;
+    }
+    if (losses_.lacked++ == 0) {
+      losses_.first_lacked = u.cp;
+      losses_.first_lacked_offset = offset;
+      losses_.first_lacked_line = line_at(p);
+    }
+    *o++ = '?';
+  }
+
+  void ill_formed(const std::uint8_t* p, std::size_t len, std::uint64_t offset, std::uint8_t*& o) {
+    if (losses_.ill_formed++ == 0) {
+      losses_.first_ill_formed.assign(reinterpret_cast<const char*>(p), len);
+      losses_.first_ill_formed_offset = offset;
+      losses_.first_ill_formed_line = line_at(p);
+    }
+    *o++ = '?';
+  }
+
+  void hold(const std::uint8_t* p, const std::uint8_t* end) {
+    held_offset_ = offset_ + static_cast<std::uint64_t>(p - block_);
+    held_n_ = static_cast<std::size_t>(end - p);
+    std::memcpy(held_, p, held_n_);
+  }
+
+  // The sequence begun in earlier blocks, with what this block adds to it.
+  // Held bytes are a valid beginning, so the unit they begin takes them all.
+  const std::uint8_t* take_held(const std::uint8_t* p, const std::uint8_t* end) {
+    std::uint8_t unit[8];
+    std::memcpy(unit, held_, held_n_);
+    const std::size_t more = std::min<std::size_t>(static_cast<std::size_t>(end - p), 4 - held_n_);
+    std::memcpy(unit + held_n_, p, more);
+    const utf8::Unit u = utf8::unit(unit, unit + held_n_ + more);
+    if (u.kind == utf8::Unit::cut) {
+      std::memcpy(held_ + held_n_, p, more);
+      held_n_ += more;
+      return end;
+    }
+    std::uint8_t b[1];
+    std::uint8_t* o = b;
+    const std::uint8_t* const block = block_;
+    block_ = nullptr;
+    write(u, unit, held_offset_, o);
+    block_ = block;
+    if (o != b) out_.outch(b[0]);
+    const std::size_t taken = u.len - held_n_;
+    held_n_ = 0;
+    return p + taken;
+  }
+
+  const PageFromChars& back_;
+  OutputBuffer& out_;
+  Losses losses_;
+  const std::uint8_t* block_ = nullptr;  // the current block; null while a held unit is written
+  std::uint64_t offset_ = 0;             // of the current block in the input
+  std::uint64_t lines_ = 0;              // LF bytes before the current block, while a first is missing
+  std::uint8_t held_[4] = {};
+  std::size_t held_n_ = 0;
+  std::uint64_t held_offset_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Engine> make_utf8_to_page(const Job& job, OutputBuffer& out, const simd::Kernels&) {
+  return std::make_unique<Utf8ToPage>(job, out);
+}
+std::unique_ptr<Engine> make_page_to_utf8(const Job& job, OutputBuffer& out, const simd::Kernels&) {
+  return std::make_unique<PageToUtf8>(job, out);
 }
 
 }  // namespace murtav

@@ -24,6 +24,8 @@ class Engine {
   virtual void end() = 0;
   // Toggle texts written since the last call.
   virtual std::uint64_t take_toggles_written() { return 0; }
+  // What could not be written since the last call, into `into`, which is empty.
+  virtual void take_losses(Losses& /*into*/) {}
 };
 
 }  // namespace murtav

@@ -25,7 +25,10 @@ struct Job {
 };
 
 // The piece_size of a converter for the job.
-inline std::size_t read_block(const Job& j) { return j.recodes() ? RECODE_BLOCK : STREAM_BLOCK; }
+// Only between two code pages is the input mapped where it lies.
+inline std::size_t read_block(const Job& j) {
+  return j.recodes() && j.from != Encoding::utf8 && j.to != Encoding::utf8 ? RECODE_BLOCK : STREAM_BLOCK;
+}
 
 // The engine for the job, writing to out with the given kernels. The encoder
 // holds up to CHUNK bytes in `held`, which must outlive it.

@@ -50,6 +50,9 @@ RunOptions broken_pipe(bool ignore_sigpipe) {
   return o;
 }
 
+// What standard error adds when Unicode is refused.
+const std::string UTF8_NOTE = "Note: UTF-8 is read and written under the name utf8\n";
+
 struct Arg {
   const char* text;
   int enc;
@@ -111,7 +114,7 @@ TEST(Arguments, EveryNameFormAsAProcess) {
                                           : test::convert(test::settings(ENC_WIN, a.enc, version), text);
     EXPECT_EQ(out.out, want);
     EXPECT_EQ(out.status, a.enc < 0 || a.enc == 6 ? 1 : 0);
-    EXPECT_EQ(out.err, "");
+    EXPECT_EQ(out.err, a.enc == 6 ? UTF8_NOTE : "");
   }
 }
 
@@ -139,7 +142,7 @@ TEST(Arguments, ChecksInOrderOneMessageEach) {
     const Outcome r = run_murtav(k.args, "`mir` \xC0\xFF");
     EXPECT_EQ(r.out, k.out) << k.args[0];
     EXPECT_EQ(r.status, k.status) << k.args[0];
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, k.out == "Error: Unicode is not supported yet\n" ? UTF8_NOTE : "");
   }
   // The fourth argument and later change nothing; the third is the toggle.
   const std::string mir = test::from_utf8("мир", ENC_WIN);
@@ -186,7 +189,7 @@ TEST(Arguments, ErrorsReadNoInput) {
        {std::vector<std::string>{"w"}, {"x", "k"}, {"w", "x"}, {"u", "k"}, {"t10", "t11"}}) {
     const Outcome r = run_murtav(args, "", stdin_from("/"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "") << args[0];
+    EXPECT_EQ(r.err, args[0] == "u" ? UTF8_NOTE : "") << args[0];
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
   }
 }

@@ -1,0 +1,25 @@
+#pragma once
+// Whether input read as a code page was UTF-8 all along: well-formed
+// throughout and with Russian letters in it. Code-page text with Russian
+// letters fails within a few of them (two letters in a row are a lead byte
+// and no continuation byte, in every page), and then scanning stops.
+#include <cstddef>
+#include <cstdint>
+
+namespace murtav {
+
+class Utf8Sniffer {
+ public:
+  void scan(const std::uint8_t* p, std::size_t n);
+  // After the whole input: a sequence still open was cut short.
+  bool looks_like_utf8() const { return !failed_ && held_n_ == 0 && letters_; }
+  void reset() { *this = Utf8Sniffer{}; }
+
+ private:
+  bool failed_ = false;
+  bool letters_ = false;
+  std::uint8_t held_[4] = {};
+  std::size_t held_n_ = 0;
+};
+
+}  // namespace murtav

@@ -1,0 +1,131 @@
+#pragma once
+// The code pages in UTF-8: the bytes of each upper byte's character, and the
+// way back from a character to its byte.
+#include <array>
+#include <cstdint>
+
+#include "tables/codetab.hpp"
+
+namespace murtav {
+
+// One byte 0x80..0xFF in UTF-8: its 2 or 3 bytes, padded to a word so that
+// the engine stores four bytes and moves on by len.
+struct Utf8Char {
+  std::uint8_t bytes[3];
+  std::uint8_t len;
+};
+using Utf8Page = std::array<Utf8Char, 128>;
+
+namespace detail {
+
+// The character of an upper byte; one with none (CP1251 98) takes the C1
+// control at its own position, so that every byte has a character and comes back.
+constexpr char32_t char_of_byte(const char32_t* chars, int byte) {
+  const char32_t u = chars[byte - 0x80];
+  return u == NOCHAR ? static_cast<char32_t>(byte) : u;
+}
+
+constexpr Utf8Char utf8_of(char32_t u) {
+  Utf8Char c{};
+  if (u < 0x800) {
+    c.bytes[0] = static_cast<std::uint8_t>(0xC0 | u >> 6);
+    c.bytes[1] = static_cast<std::uint8_t>(0x80 | (u & 0x3F));
+    c.len = 2;
+  } else {
+    c.bytes[0] = static_cast<std::uint8_t>(0xE0 | u >> 12);
+    c.bytes[1] = static_cast<std::uint8_t>(0x80 | (u >> 6 & 0x3F));
+    c.bytes[2] = static_cast<std::uint8_t>(0x80 | (u & 0x3F));
+    c.len = 3;
+  }
+  return c;
+}
+
+constexpr Utf8Page make_utf8_page(const char32_t* chars) {
+  Utf8Page t{};
+  for (int b = 0x80; b < 0x100; ++b) t[b - 0x80] = utf8_of(char_of_byte(chars, b));
+  return t;
+}
+
+// Every upper byte has a character of its own in the Basic Multilingual Plane,
+// none ASCII and none a surrogate, so each is written in 2 or 3 bytes and
+// read back as that byte alone; a byte with none sits among the C1 controls.
+constexpr bool page_in_utf8_is_sound(const char32_t* chars) {
+  for (int b = 0x80; b < 0x100; ++b) {
+    const char32_t u = char_of_byte(chars, b);
+    if (chars[b - 0x80] == NOCHAR && b > 0x9F) return false;
+    if (u < 0x80 || u > 0xFFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
+    for (int c = b + 1; c < 0x100; ++c)
+      if (char_of_byte(chars, c) == u) return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+// The way from a character of the Basic Multilingual Plane back to a page's
+// byte: a row of 256 bytes for each block of 256 characters that the page
+// draws on. Row 0 is empty; 0 in a row is a character the page lacks (no
+// upper byte is 0, and ASCII is not looked up).
+inline constexpr int MAX_CHAR_BLOCKS = 12;
+struct PageFromChars {
+  std::array<std::uint8_t, 256> block{};  // the row of each block of characters
+  std::array<std::array<std::uint8_t, 256>, MAX_CHAR_BLOCKS> rows{};
+
+  // The page's byte for a character past ASCII, or 0 where it has none.
+  constexpr std::uint8_t operator()(char32_t u) const {
+    return u > 0xFFFF ? 0 : rows[block[u >> 8]][u & 0xFF];
+  }
+};
+
+namespace detail {
+constexpr PageFromChars make_page_from_chars(const char32_t* chars) {
+  PageFromChars m{};
+  int used = 1;
+  for (int b = 0x80; b < 0x100; ++b) {
+    const char32_t u = char_of_byte(chars, b);
+    std::uint8_t& r = m.block[u >> 8];
+    if (r == 0) {
+      if (used == MAX_CHAR_BLOCKS) throw "a page draws on more blocks of characters than there are rows";
+      r = static_cast<std::uint8_t>(used++);
+    }
+    m.rows[r][u & 0xFF] = static_cast<std::uint8_t>(b);
+  }
+  return m;
+}
+
+constexpr bool comes_back(const Utf8Page& there, const PageFromChars& back) {
+  for (int b = 0x80; b < 0x100; ++b) {
+    const Utf8Char& c = there[b - 0x80];
+    const char32_t u = c.len == 2 ? (c.bytes[0] & 0x1Fu) << 6 | (c.bytes[1] & 0x3Fu)
+                                  : (c.bytes[0] & 0x0Fu) << 12 | (c.bytes[1] & 0x3Fu) << 6 | (c.bytes[2] & 0x3Fu);
+    if (back(u) != b) return false;
+  }
+  return true;
+}
+
+template <Encoding Enc>
+struct Utf8Tables {
+  static_assert(page_in_utf8_is_sound(chartab[row(Enc)]), "a page whose bytes cannot all be written in UTF-8");
+  static constexpr Utf8Page there = make_utf8_page(chartab[row(Enc)]);
+  static constexpr PageFromChars back = make_page_from_chars(chartab[row(Enc)]);
+  static_assert(comes_back(there, back), "a byte that UTF-8 does not bring back");
+};
+
+inline constexpr std::array<const Utf8Page*, NROWS> utf8_pages = {
+    nullptr, &Utf8Tables<win>::there, &Utf8Tables<dos>::there, &Utf8Tables<koi>::there,
+    &Utf8Tables<iso>::there, &Utf8Tables<mac>::there, nullptr};
+inline constexpr std::array<const PageFromChars*, NROWS> pages_from_chars = {
+    nullptr, &Utf8Tables<win>::back, &Utf8Tables<dos>::back, &Utf8Tables<koi>::back,
+    &Utf8Tables<iso>::back, &Utf8Tables<mac>::back, nullptr};
+}  // namespace detail
+using detail::pages_from_chars;
+using detail::utf8_pages;
+
+// CP1251's byte without a character is U+0098 and comes back from it.
+static_assert((*utf8_pages[row(Encoding::win)])[0x18].bytes[0] == 0xC2 &&
+              (*utf8_pages[row(Encoding::win)])[0x18].bytes[1] == 0x98);
+static_assert((*pages_from_chars[row(Encoding::win)])(0x98) == 0x98);
+// KOI8-R's box drawing stays box drawing: 80 is U+2500, three bytes.
+static_assert((*utf8_pages[row(Encoding::koi)])[0].len == 3 && (*pages_from_chars[row(Encoding::koi)])(0x2500) == 0x80);
+
+}  // namespace murtav
