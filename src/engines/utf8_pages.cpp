@@ -4,6 +4,7 @@
 
 #include "engines/engines.hpp"
 #include "pipeline/utf8_units.hpp"
+#include "tables/recode_rows.hpp"
 #include "tables/utf8.hpp"
 
 namespace murtav {
@@ -30,21 +31,43 @@ inline const std::uint8_t* copy_ascii(const std::uint8_t* p, const std::uint8_t*
 // Each byte to its character: ASCII as itself, an upper byte to its 2 or 3 bytes.
 class PageToUtf8 final : public Engine {
  public:
-  PageToUtf8(const Job& job, OutputBuffer& out) : table_(*utf8_pages[row(job.from)]), out_(out) {}
+  PageToUtf8(const Job& job, OutputBuffer& out, const simd::Kernels& k)
+      : table_(*utf8_pages[row(job.from)]),
+        to_cp1251_(make_recode_table(job.from, Encoding::win)),
+        kernels_(k),
+        through_cp1251_(job.from != Encoding::win),
+        out_(out) {}
 
+  // Russian text is ASCII and letters, which the kernel widens a vector at a
+  // time from their CP1251 bytes: another page is recoded to CP1251 first,
+  // which keeps its letters letters and its other bytes other bytes. What the
+  // kernel stops at, a vector's worth, goes by the page's own table.
   void block(const std::uint8_t* p, std::size_t n) override {
     const std::uint8_t* const end = p + n;
     while (p < end) {
-      const std::uint8_t* const stop = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), SLICE);
-      std::uint8_t* const start = out_.reserve(3 * SLICE + 1);
+      const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(end - p), SLICE);
+      const std::uint8_t* const stop = p + len;
+      std::uint8_t* const start = out_.reserve(3 * SLICE + 2 * 64);
       std::uint8_t* o = start;
+      const std::uint8_t* cp1251 = p;
+      if (kernels_.from_cp1251 && through_cp1251_) {
+        kernels_.recode(to_cp1251_, p, scratch_, len);
+        cp1251 = scratch_;
+      }
+      const std::uint8_t* const base = p;
       while (p < stop) {
-        p = copy_ascii(p, stop, o);
-        // The word holds the length past the bytes, which the next store covers.
-        for (; p < stop && *p >= 0x80; ++p) {
-          const Utf8Char& c = table_[*p - 0x80];
-          std::memcpy(o, &c, 4);
-          o += c.len;
+        if (kernels_.from_cp1251)
+          p = base + (kernels_.from_cp1251(cp1251 + (p - base), cp1251 + len, o) - cp1251);
+        const std::uint8_t* const part =
+            kernels_.from_cp1251 && stop - p > static_cast<std::ptrdiff_t>(2 * kernels_.width) ? p + kernels_.width : stop;
+        while (p < part) {
+          p = copy_ascii(p, part, o);
+          // The word holds the length past the bytes, which the next store covers.
+          for (; p < part && *p >= 0x80; ++p) {
+            const Utf8Char& c = table_[*p - 0x80];
+            std::memcpy(o, &c, 4);
+            o += c.len;
+          }
         }
       }
       out_.commit(static_cast<std::size_t>(o - start));
@@ -54,16 +77,26 @@ class PageToUtf8 final : public Engine {
 
  private:
   static constexpr std::size_t SLICE = 16384;
-  static_assert(3 * SLICE + 1 <= STREAM_BLOCK);
+  // The kernel's stores reach two vectors past what it writes.
+  static_assert(3 * SLICE + 2 * 64 <= STREAM_BLOCK);
   const Utf8Page& table_;
+  const RecodeTable to_cp1251_;
+  const simd::Kernels& kernels_;
+  const bool through_cp1251_;
   OutputBuffer& out_;
+  std::uint8_t scratch_[SLICE];
 };
 
 // Each character to the page's byte; what the page lacks, and each maximal
 // ill-formed subsequence, to '?', counted and the first of each noted.
 class Utf8ToPage final : public Engine {
  public:
-  Utf8ToPage(const Job& job, OutputBuffer& out) : back_(*pages_from_chars[row(job.to)]), out_(out) {}
+  Utf8ToPage(const Job& job, OutputBuffer& out, const simd::Kernels& k)
+      : back_(*pages_from_chars[row(job.to)]),
+        from_cp1251_(make_recode_table(Encoding::win, job.to)),
+        kernels_(k),
+        through_cp1251_(job.to != Encoding::win),
+        out_(out) {}
 
   void block(const std::uint8_t* p, std::size_t n) override {
     if (n == 0) return;
@@ -74,23 +107,38 @@ class Utf8ToPage final : public Engine {
       // Each unit that begins in the slice writes at most one byte, whatever
       // it reads past the slice's end.
       const std::uint8_t* const stop = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), SLICE);
-      std::uint8_t* const start = out_.reserve(SLICE);
+      // The kernel's last store may reach a vector past what it writes.
+      std::uint8_t* const start = out_.reserve(SLICE + 64);
       std::uint8_t* o = start;
       while (p < stop) {
-        p = copy_ascii(p, stop, o);
-        if (p == stop) break;
-        const utf8::Unit u = utf8::unit(p, end);
-        if (u.kind == utf8::Unit::cut) {
-          hold(p, end);
-          p = end;
-          break;
+        // Russian text is ASCII and letters, which the kernel writes a vector
+        // at a time as CP1251, recoded to the page where it is another; it
+        // stops at any other character, and a vector's worth goes unit by unit.
+        const std::size_t width = kernels_.width;
+        if (kernels_.to_cp1251 && static_cast<std::size_t>(stop - p) > 2 * width) {
+          std::uint8_t* const from = o;
+          unsigned carry = 0;
+          p = kernels_.to_cp1251(p, stop, o, carry);
+          if (through_cp1251_) kernels_.recode(from_cp1251_, from, from, static_cast<std::size_t>(o - from));
         }
-        write(u, p, offset_ + static_cast<std::uint64_t>(p - block_), o);
-        p += u.len;
+        const std::uint8_t* const part =
+            kernels_.to_cp1251 && static_cast<std::size_t>(stop - p) > 3 * width ? p + width : stop;
+        while (p < part) {
+          p = copy_ascii(p, part, o);
+          if (p == part) break;
+          const utf8::Unit u = utf8::unit(p, end);
+          if (u.kind == utf8::Unit::cut) {
+            hold(p, end);
+            p = end;
+            break;
+          }
+          write(u, p, offset_ + static_cast<std::uint64_t>(p - block_), o);
+          p += u.len;
+        }
       }
       out_.commit(static_cast<std::size_t>(o - start));
     }
-    if (!lines_known()) lines_ += static_cast<std::uint64_t>(std::count(block_, end, '\n'));
+    if (!lines_known()) lines_ += line_ends(block_, static_cast<std::size_t>(end - block_));
     offset_ += n;
   }
 
@@ -115,6 +163,12 @@ class Utf8ToPage final : public Engine {
   static constexpr std::size_t SLICE = 16384;
 
   bool lines_known() const { return losses_.lacked > 0 && losses_.ill_formed > 0; }
+
+  // The toggle watch's kernel counts a byte fast: here LF, with no candidates.
+  std::uint64_t line_ends(const std::uint8_t* p, std::size_t n) const {
+    static constexpr std::uint8_t none[16] = {};
+    return kernels_.watch_count(p, n, '\n', none, none).count;
+  }
 
   // The line of a byte in the current block, or of a held unit, which holds no LF.
   std::uint64_t line_at(const std::uint8_t* p) const {
@@ -181,6 +235,9 @@ class Utf8ToPage final : public Engine {
   }
 
   const PageFromChars& back_;
+  const RecodeTable from_cp1251_;
+  const simd::Kernels& kernels_;
+  const bool through_cp1251_;
   OutputBuffer& out_;
   Losses losses_;
   const std::uint8_t* block_ = nullptr;  // the current block; null while a held unit is written
@@ -193,11 +250,11 @@ class Utf8ToPage final : public Engine {
 
 }  // namespace
 
-std::unique_ptr<Engine> make_utf8_to_page(const Job& job, OutputBuffer& out, const simd::Kernels&) {
-  return std::make_unique<Utf8ToPage>(job, out);
+std::unique_ptr<Engine> make_utf8_to_page(const Job& job, OutputBuffer& out, const simd::Kernels& k) {
+  return std::make_unique<Utf8ToPage>(job, out, k);
 }
-std::unique_ptr<Engine> make_page_to_utf8(const Job& job, OutputBuffer& out, const simd::Kernels&) {
-  return std::make_unique<PageToUtf8>(job, out);
+std::unique_ptr<Engine> make_page_to_utf8(const Job& job, OutputBuffer& out, const simd::Kernels& k) {
+  return std::make_unique<PageToUtf8>(job, out, k);
 }
 
 }  // namespace murtav
