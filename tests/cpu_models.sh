@@ -47,6 +47,8 @@ kernel_tests=(
   "recode_reference_test FastPaths.EveryRecodeKernelAgreesWithTheReference"
   "watch_test FastPaths.ToggleWatchKernelsCountExactly:FastPaths.ToggleWatchSievesSparseTextExactly"
   "decode_kernel_test FastPaths/DecodeKernels.RandomInputAtEveryEdge/5"
+  "utf8_kernel_test Utf8Kernels.*"
+  "utf8_pages_tiers_test Utf8PagesOnEveryTier.*"
 )
 encode_tests='EncodeKernels.RunKernelsAgreeWithThePairTable:EncodeKernels.RunKernelsGoOnThroughLatinText'
 encode_tests+=':EncodeKernels.CopyKernelsStopAtTheFirstLetter:EncodeKernels/RandomText.*'
