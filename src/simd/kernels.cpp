@@ -15,6 +15,8 @@ const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, co
                                   const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
                                   DecodeState& state);
 EncodeRun avx512_encode_run_for(const EncodeLanes& t);
+ToCp1251 avx512_to_cp1251();
+FromCp1251 avx512_from_cp1251();
 
 namespace {
 // The AVX2 tier's, with what AVX-512 does better in their place.
@@ -26,6 +28,8 @@ Kernels make_avx512() {
   k.watch_sieve = avx512_watch_sieve();
   k.decode = avx512_decode;
   k.encode_run = avx512_encode_run_for;
+  k.to_cp1251 = avx512_to_cp1251();
+  k.from_cp1251 = avx512_from_cp1251();
   return k;
 }
 }  // namespace

@@ -51,6 +51,8 @@ TEST(Utf8Kernels, AgreeWithAPlainWalk) {
   for (test::Tier k : test::KERNELS) {
     if (!test::use(k) || !test::current_kernels().to_cp1251) continue;
     const simd::Kernels& kern = test::current_kernels();
+    // The AVX-512 tier's UTF-8 kernels take 64 bytes a step.
+    const std::size_t vector = k == test::Tier::avx512 ? 64 : kern.width;
     for (int round = 0; round < 3000; ++round) {
       std::string in(rng() % 64, 'x');
       for (int n = static_cast<int>(rng() % 80); n > 0; --n)
@@ -65,7 +67,7 @@ TEST(Utf8Kernels, AgreeWithAPlainWalk) {
       const auto written = static_cast<std::size_t>(o - out.data());
       ASSERT_LE(got, took) << test::name(k) << " round " << round;
       if (took == in.size()) {
-        ASSERT_LE(in.size() - got, kern.width + 1) << test::name(k) << " round " << round;
+        ASSERT_LE(in.size() - got, vector + 1) << test::name(k) << " round " << round;
       }
       ASSERT_EQ(std::string(out.begin(), out.begin() + written), plain_to_cp1251(in.substr(0, got), took))
           << test::name(k) << " round " << round;
@@ -77,7 +79,7 @@ TEST(Utf8Kernels, AgreeWithAPlainWalk) {
       const std::size_t used = static_cast<std::size_t>(kern.from_cp1251(c, c + cp.size(), b) - c);
       ASSERT_EQ(std::string(back.begin(), back.begin() + (b - back.data())), test::to_utf8(cp.substr(0, used), ENC_WIN))
           << test::name(k) << " round " << round;
-      ASSERT_LT(cp.size() - used, kern.width) << test::name(k) << " round " << round;
+      ASSERT_LT(cp.size() - used, vector) << test::name(k) << " round " << round;
     }
   }
 }
