@@ -232,6 +232,12 @@ class Utf8Writer final : public Writer {
   std::array<std::array<std::uint8_t, 2>, 256> utf8_{};
 };
 
+inline bool ascii32(const std::uint8_t* p) {
+  std::uint64_t w[4];
+  std::memcpy(w, p, sizeof w);
+  return ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080u) == 0;
+}
+
 class Utf8Decoder final : public Engine {
  public:
   Utf8Decoder(const Job& job, OutputBuffer& out, const simd::Kernels& k)
@@ -261,10 +267,10 @@ class Utf8Decoder final : public Engine {
   // decoder: it stands as the marker, and is given back after it.
   void pass(const std::uint8_t* p, std::size_t n, std::uint8_t* o) {
     for (std::size_t i = 0; i < n; ++i) {
-      // Transliterated text is mostly ASCII: eight bytes at a time where they are.
-      if (std::uint64_t w; n - i >= 8 && (std::memcpy(&w, p + i, 8), (w & 0x8080808080808080u) == 0)) {
-        if (o != p) std::memcpy(o + i, &w, 8);
-        i += 7;
+      // Transliterated text is mostly ASCII: 32 bytes at a time where they are.
+      if (n - i >= 32 && ascii32(p + i)) {
+        if (o != p) std::memcpy(o + i, p + i, 32);
+        i += 31;
         continue;
       }
       const std::uint8_t b = p[i];
