@@ -222,6 +222,28 @@ inline int others_behind(const EncodeLanes& t, const std::uint8_t* b, unsigned n
   return significant ? static_cast<int>(n) + __builtin_clz(significant) - 16 : -1;
 }
 
+// The Latin text up to the next letter of the page, copied two vectors a step
+// where there is room (English text runs long between letters), the last
+// bytes by one masked load and store: it always finds the first letter.
+const std::uint8_t* latin_copy(const EncodeLanes& t, const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* o) {
+  const PageLetters page_letters(t);
+  for (; end - p >= 128; p += 128, o += 128) {
+    const __m512i a = _mm512_loadu_si512(p), b = _mm512_loadu_si512(p + 64);
+    _mm512_storeu_si512(o, a);
+    _mm512_storeu_si512(o + 64, b);
+    const std::uint64_t in_a = page_letters(a), in_b = page_letters(b);
+    if (in_a | in_b) return in_a ? p + _tzcnt_u64(in_a) : p + 64 + _tzcnt_u64(in_b);
+  }
+  for (; p < end; p += 64, o += 64) {
+    const __mmask64 room = end - p >= 64 ? ~0ull : _bzhi_u64(~0ull, static_cast<unsigned>(end - p));
+    // Past the end the bytes are 0, which is no letter.
+    const __m512i v = _mm512_maskz_loadu_epi8(room, p);
+    _mm512_mask_storeu_epi8(o, room, v);
+    if (const std::uint64_t found = page_letters(v)) return p + _tzcnt_u64(found);
+  }
+  return end;
+}
+
 LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o, int toggle,
                     EncodeRun other) {
   const std::uint8_t* const first = q;
@@ -369,6 +391,7 @@ const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, co
 }
 
 Recode avx512_recode() { return avx512::recode; }
+LatinCopy avx512_latin_copy() { return avx512::latin_copy; }
 WatchCount avx512_watch_count() { return avx512::watch_count; }
 WatchSieve avx512_watch_sieve() { return avx512::watch_sieve; }
 

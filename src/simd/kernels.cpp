@@ -15,6 +15,7 @@ const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, co
                                   const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
                                   DecodeState& state);
 EncodeRun avx512_encode_run_for(const EncodeLanes& t);
+LatinCopy avx512_latin_copy();
 
 namespace {
 // The AVX2 tier's, with what AVX-512 does better in their place.
@@ -26,6 +27,7 @@ Kernels make_avx512() {
   k.watch_sieve = avx512_watch_sieve();
   k.decode = avx512_decode;
   k.encode_run = avx512_encode_run_for;
+  k.latin_copy = avx512_latin_copy();
   return k;
 }
 }  // namespace
