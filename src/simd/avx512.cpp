@@ -2,9 +2,9 @@
 // that only it has. A byte map's upper half fits two registers, so one
 // two-table permute recodes 64 bytes; the decoder's tables of the 64 bytes
 // 0x40..0x7F are one permute each, and one compress drops the bytes that keys
-// took. The encoder's straight way holds its 128-entry tables in registers and
-// widens 64 bytes by two interleaves and two compresses; every other vector
-// goes to the AVX2 tier's kernel.
+// took. The encoder holds its 128-entry tables in registers and widens 64
+// bytes by two interleaves and two compresses, up to the first ASCII letter;
+// the vectors that need the pair table go to the AVX2 tier's kernel.
 #include "simd/config.hpp"
 #include "simd/kernels.hpp"
 
@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "tables/decode_tables.hpp"
 #include "tables/lanes.hpp"
@@ -183,15 +184,70 @@ const std::uint8_t* decode_windows(const DecodeTables& t, std::uint8_t toggle, c
   return q;
 }
 
-// The encoder's straight way: 64 bytes that each write one or two bytes
-// whatever follows them. Stops at the first vector with an ASCII letter, a
-// byte that needs the pair table, or a joiner that may be joined.
-struct Straight {
-  const std::uint8_t* in;
-  std::uint8_t* out;
+// The encoder's run kernel, 64 bytes a step. A vector whose bytes each write
+// one or two bytes whatever follows them goes straight: its 128-entry tables
+// in registers, widened by two interleaves and two compresses. A vector whose
+// first ASCII letter comes before any byte that needs more is widened up to
+// that letter, and with a toggle character the stretch is closed there and
+// the Latin text copied up to the next letter of the page, as the AVX2 kernel
+// does: groff source has a stretch every 80 bytes or so, and most of its
+// vectors hold a Latin letter. A vector with a byte that needs the pair table,
+// or a joiner that may be joined, goes to the AVX2 kernel over a short reach.
+
+// Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
+alignas(16) constexpr std::uint8_t row_bit[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
+
+struct PageLetters {
+  __m512i rows, bits;
+  explicit PageLetters(const EncodeLanes& t) : rows(four_times(t.letters)), bits(four_times(row_bit)) {}
+  std::uint64_t operator()(__m512i v) const {
+    const __m512i nib = _mm512_set1_epi8(0x0F);
+    return _mm512_test_epi8_mask(_mm512_shuffle_epi8(rows, _mm512_and_si512(v, nib)),
+                                 _mm512_shuffle_epi8(bits, _mm512_and_si512(_mm512_srli_epi16(v, 4), nib)));
+  }
 };
 
-Straight encode_straight(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) {
+// The run of other bytes that ends at lane n of the vector at b, which has
+// nothing but such bytes before n: n and those that end the 16 bytes before b,
+// or -1 where all of them are other bytes (the toggle goes in front of at most
+// 16).
+inline int others_behind(const EncodeLanes& t, const std::uint8_t* b, unsigned n) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
+  const __m128i nib = _mm_set1_epi8(0x0F);
+  const __m128i l = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.letters)), _mm_and_si128(v, nib));
+  const __m128i h = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(row_bit)),
+                                     _mm_and_si128(_mm_srli_epi16(v, 4), nib));
+  const __m128i moved = _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+  const unsigned significant = _mm_test_epi8_mask(l, h) | _mm_cmplt_epi8_mask(moved, _mm_set1_epi8(BEYOND_Z));
+  return significant ? static_cast<int>(n) + __builtin_clz(significant) - 16 : -1;
+}
+
+// The Latin text up to the next letter of the page, copied two vectors a step
+// where there is room (English text runs long between letters), the last
+// bytes by one masked load and store: it always finds the first letter.
+const std::uint8_t* latin_copy(const EncodeLanes& t, const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* o) {
+  const PageLetters page_letters(t);
+  for (; end - p >= 128; p += 128, o += 128) {
+    const __m512i a = _mm512_loadu_si512(p), b = _mm512_loadu_si512(p + 64);
+    _mm512_storeu_si512(o, a);
+    _mm512_storeu_si512(o + 64, b);
+    const std::uint64_t in_a = page_letters(a), in_b = page_letters(b);
+    if (in_a | in_b) return in_a ? p + _tzcnt_u64(in_a) : p + 64 + _tzcnt_u64(in_b);
+  }
+  for (; p < end; p += 64, o += 64) {
+    const __mmask64 room = end - p >= 64 ? ~0ull : _bzhi_u64(~0ull, static_cast<unsigned>(end - p));
+    // Past the end the bytes are 0, which is no letter.
+    const __m512i v = _mm512_maskz_loadu_epi8(room, p);
+    _mm512_mask_storeu_epi8(o, room, v);
+    if (const std::uint64_t found = page_letters(v)) return p + _tzcnt_u64(found);
+  }
+  return end;
+}
+
+LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o, int toggle,
+                    EncodeRun other) {
+  const std::uint8_t* const first = q;
+  unsigned opened = 0;
   const __m512i first0 = _mm512_load_si512(t.high_first), first1 = _mm512_load_si512(t.high_first + 64);
   const __m512i second0 = _mm512_load_si512(t.high_second), second1 = _mm512_load_si512(t.high_second + 64);
   const __m512i fold = _mm512_set1_epi8(0x20), shift = _mm512_set1_epi8(static_cast<char>(0x80 - 'a'));
@@ -199,6 +255,7 @@ Straight encode_straight(const EncodeLanes& t, const std::uint8_t* q, const std:
   const __m512i low7 = _mm512_set1_epi8(LOW7);
   const __m512i joiner0 = _mm512_set1_epi8(static_cast<char>(t.joiner[0][0]));
   const __m512i joiner1 = _mm512_set1_epi8(static_cast<char>(t.joiner[1][0]));
+  const PageLetters page_letters(t);
   // Each byte and its second, in order: bytes 0..31, then 32..63.
   alignas(64) static constexpr std::uint8_t interleave[2][64] = {
       {0,  64, 1,  65, 2,  66, 3,  67, 4,  68, 5,  69, 6,  70, 7,  71, 8,  72, 9,  73, 10, 74,
@@ -209,56 +266,116 @@ Straight encode_straight(const EncodeLanes& t, const std::uint8_t* q, const std:
        54, 118, 55, 119, 56, 120, 57, 121, 58, 122, 59, 123, 60, 124, 61, 125, 62, 126, 63, 127}};
   const __m512i lo_order = _mm512_load_si512(interleave[0]), hi_order = _mm512_load_si512(interleave[1]);
   constexpr std::uint64_t FIRSTS = 0x5555555555555555ull, SECONDS = 0xAAAAAAAAAAAAAAAAull;
-  for (; last - q >= 64; q += 64) {
+  for (;;) {
+    // Less than a vector left: the AVX2 kernel's half vectors take it.
+    if (last - q < 64) {
+      LaneStop r = other(t, q, last, o, toggle);
+      r.opened += opened;
+      return r;
+    }
     const __m512i v = _mm512_loadu_si512(q);
     const __mmask64 high = _mm512_movepi8_mask(v);
     const __m512i f = _mm512_xor_si512(v, _mm512_maskz_permutex2var_epi8(high, first0, v, first1));
     const __m512i s = _mm512_maskz_permutex2var_epi8(high, second0, v, second1);
-    const __mmask64 latin = _mm512_cmplt_epi8_mask(_mm512_add_epi8(_mm512_or_si512(v, fold), shift), beyond_z);
-    const __mmask64 context = _mm512_cmpeq_epi8_mask(s, none);
+    const std::uint64_t latin =
+        _mm512_cmplt_epi8_mask(_mm512_add_epi8(_mm512_or_si512(v, fold), shift), beyond_z);
+    const std::uint64_t context = _mm512_cmpeq_epi8_mask(s, none);
     std::uint64_t joins = 0;
     if (t.joiners > 0) {
       const std::uint64_t at = _mm512_cmpeq_epi8_mask(v, joiner0) | _mm512_cmpeq_epi8_mask(v, joiner1);
       // A joiner at the end may be joined by the next vector's first byte.
       joins = at & (_mm512_movepi8_mask(s) >> 1 | 1ull << 63);
     }
-    if (latin | context | joins) break;
-    const __m512i second = _mm512_and_si512(s, low7);
-    const std::uint64_t two = _mm512_test_epi8_mask(second, second);
-    const std::uint64_t keep_lo = _pdep_u64(two, SECONDS) | FIRSTS, keep_hi = _pdep_u64(two >> 32, SECONDS) | FIRSTS;
-    // Compressed in the register and stored whole: the bytes past those kept
-    // are within the room and written over next.
-    _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep_lo, _mm512_permutex2var_epi8(f, lo_order, second)));
-    o += _mm_popcnt_u64(keep_lo);
-    _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep_hi, _mm512_permutex2var_epi8(f, hi_order, second)));
-    o += _mm_popcnt_u64(keep_hi);
+    // The bytes before the first ASCII letter, or all 64.
+    const std::uint64_t before = latin ? _blsmsk_u64(latin) >> 1 : ~0ull;
+    if ((context | joins) & before) {
+      // The AVX2 kernel over a few vectors, so that this one takes over again
+      // as soon as the text lets it.
+      const std::uint8_t* const reach = last - q > 128 ? q + 128 : last;
+      const LaneStop r = other(t, q, reach, o, toggle);
+      opened += r.opened;
+      const std::uint8_t* const from = q;
+      q = r.in;
+      o = r.out;
+      if (r.latin) {
+        if (reach == last) return {q, o, -1, true, opened};
+      } else {
+        // Stopped where the AVX2 kernel stops, not for want of reach.
+        if (q == from || reach == last || reach - q >= 32) return {q, o, r.others, false, opened};
+        continue;
+      }
+    } else {
+      const __m512i second = _mm512_and_si512(s, low7);
+      const std::uint64_t two = _mm512_test_epi8_mask(second, second);
+      const std::uint64_t keep_lo = _pdep_u64(two, SECONDS) | FIRSTS, keep_hi = _pdep_u64(two >> 32, SECONDS) | FIRSTS;
+      // All of the vector is widened even where it stops early, compressed in
+      // the register and stored whole: what lies past the bytes kept is within
+      // the room and written over next.
+      std::uint8_t* const o0 = o;
+      _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep_lo, _mm512_permutex2var_epi8(f, lo_order, second)));
+      std::uint8_t* const at_hi = o + _mm_popcnt_u64(keep_lo);
+      _mm512_storeu_si512(at_hi,
+                          _mm512_maskz_compress_epi8(keep_hi, _mm512_permutex2var_epi8(f, hi_order, second)));
+      if (!latin) {
+        o = at_hi + _mm_popcnt_u64(keep_hi);
+        q += 64;
+        continue;
+      }
+      const auto n = static_cast<unsigned>(_tzcnt_u64(latin));
+      o = o0 + n + _mm_popcnt_u64(two & before);
+      // A letter writes an ASCII byte first, another high byte itself.
+      const std::uint64_t letter = high & ~_mm512_movepi8_mask(f);
+      const std::uint64_t significant = (letter | latin) & before;
+      int others = significant ? static_cast<int>(n) - 64 + __builtin_clzll(significant) : -1;
+      // A run that began in an earlier vector of this call: its bytes are
+      // written as they are, so the toggle can still go in front of them.
+      if (others < 0 && q - first >= 16) others = others_behind(t, q, n);
+      q += n;
+      if (toggle < 0 || others < 0 || others > 16 || last - q < 16) return {q, o, others, false, opened};
+      // The toggle in front of the other bytes, which are the bytes before q
+      // as well and are read from there, where no store is pending.
+      std::uint8_t run[16];
+      std::memcpy(run, q - others, sizeof run);
+      o[-others] = static_cast<std::uint8_t>(toggle);
+      std::memcpy(o - others + 1, run, sizeof run);
+      ++o;
+      // Short Latin text ends in this vector, where its mask tells the next
+      // letter: no wait for a load and a test of the bytes after the stop.
+      if (const std::uint64_t ahead = (letter | context) >> n; ahead != 0 && last - q >= 64) {
+        const auto k = static_cast<unsigned>(_tzcnt_u64(ahead));
+        _mm512_storeu_si512(o, _mm512_loadu_si512(q));
+        q += k;
+        o += k;
+        *o++ = static_cast<std::uint8_t>(toggle);
+        ++opened;
+        continue;
+      }
+    }
+    // In Latin text, the stretch closed: copied up to the next letter of the page.
+    for (;;) {
+      if (last - q < 64) return {q, o, -1, true, opened};
+      const __m512i l = _mm512_loadu_si512(q);
+      _mm512_storeu_si512(o, l);
+      if (const std::uint64_t found = page_letters(l)) {
+        const auto k = static_cast<unsigned>(_tzcnt_u64(found));
+        q += k;
+        o += k;
+        break;
+      }
+      q += 64;
+      o += 64;
+    }
+    *o++ = static_cast<std::uint8_t>(toggle);
+    ++opened;
   }
-  return {q, o};
 }
 
 }  // namespace avx512
 MURTAV_TARGET_END
 
-// The straight way where it can go; elsewhere the AVX2 kernel, over a short
-// reach of at most a few vectors, so that the straight way takes over again
-// as soon as the text lets it.
 LaneStop avx512_encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o,
                            int toggle) {
-  const EncodeRun other = kernels(Tier::avx2).encode_run(t);
-  unsigned opened = 0;
-  for (;;) {
-    const avx512::Straight s = avx512::encode_straight(t, q, last, o);
-    q = s.in;
-    o = s.out;
-    const std::uint8_t* const reach = last - q > 128 ? q + 128 : last;
-    LaneStop r = other(t, q, reach, o, toggle);
-    r.opened += opened;
-    // Stopped where the AVX2 kernel stops, not for want of reach.
-    if (r.latin || r.in == q || reach == last || reach - r.in >= 32) return r;
-    opened = r.opened;
-    q = r.in;
-    o = r.out;
-  }
+  return avx512::encode_run(t, q, last, o, toggle, kernels(Tier::avx2).encode_run(t));
 }
 
 EncodeRun avx512_encode_run_for(const EncodeLanes& t) {
@@ -274,6 +391,7 @@ const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, co
 }
 
 Recode avx512_recode() { return avx512::recode; }
+LatinCopy avx512_latin_copy() { return avx512::latin_copy; }
 WatchCount avx512_watch_count() { return avx512::watch_count; }
 WatchSieve avx512_watch_sieve() { return avx512::watch_sieve; }
 

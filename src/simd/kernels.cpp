@@ -17,6 +17,7 @@ const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, co
 EncodeRun avx512_encode_run_for(const EncodeLanes& t);
 ToCp1251 avx512_to_cp1251();
 FromCp1251 avx512_from_cp1251();
+LatinCopy avx512_latin_copy();
 
 namespace {
 // The AVX2 tier's, with what AVX-512 does better in their place.
@@ -30,6 +31,7 @@ Kernels make_avx512() {
   k.encode_run = avx512_encode_run_for;
   k.to_cp1251 = avx512_to_cp1251();
   k.from_cp1251 = avx512_from_cp1251();
+  k.latin_copy = avx512_latin_copy();
   return k;
 }
 }  // namespace

@@ -23,7 +23,9 @@ TEST(Tiers, DetectedIsTheOneTheProcessorAllows) {
   if (!expected || !*expected)
     GTEST_SKIP() << "MURTAV_EXPECT_TIER is not set; this processor runs " << test::name(simd::best_tier());
   const std::string want = expected;
-  ASSERT_TRUE(want == "scalar" || want == "sse41" || want == "avx2") << "no tier is called " << want;
+  bool named = false;
+  for (test::Tier t : test::KERNELS) named = named || want == test::name(t);
+  ASSERT_TRUE(named) << "no tier is called " << want;
   EXPECT_EQ(test::name(simd::best_tier()), want);
 }
 
