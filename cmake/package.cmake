@@ -22,9 +22,11 @@ standard output, converting between the five 8-bit Cyrillic code pages
 (CP1251, CP866, KOI8-R, ISO-8859-5 and MacCyrillic) and a reversible ASCII
 transliteration in six versions.
 
-Only the 66 Russian letters are converted and every other byte passes
-unchanged, so nothing is lost or replaced, which makes it safe on old text
-in an unknown state. In transliterated text a toggle character marks the
+Between two code pages every character that both have arrives as itself,
+and one that the output page lacks is written as another of its characters,
+which recoding back undoes; no substitute character is ever written. The
+transliteration keeps every byte but the Russian letters as it came. In
+transliterated text a toggle character marks the
 Cyrillic stretches, so that text mixing Latin and Cyrillic comes back byte
 for byte.")
 

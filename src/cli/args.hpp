@@ -31,7 +31,34 @@ std::size_t length_before(const char* s, char delim);
 bool abbreviates(const char* arg, const char* name, char delim);
 // Whether arg, up to delim, is "utf8" or "utf-8", in any case.
 bool names_utf8(const char* arg, char delim);
+
+// The charset names that iconv and the IANA registry give the encodings, taken
+// whole and in any case; "utf8" and "utf-8" among them.
+struct CharsetName {
+  const char* name;
+  Encoding encoding;
+};
+inline constexpr CharsetName charset_names[] = {
+    {"cp1251", Encoding::win},         {"windows-1251", Encoding::win}, {"cp866", Encoding::dos},
+    {"ibm866", Encoding::dos},         {"866", Encoding::dos},          {"koi8-r", Encoding::koi},
+    {"iso-8859-5", Encoding::iso},     {"iso8859-5", Encoding::iso},    {"maccyrillic", Encoding::mac},
+    {"x-mac-cyrillic", Encoding::mac}, {"mac-cyrillic", Encoding::mac}, {"utf8", Encoding::utf8},
+    {"utf-8", Encoding::utf8},
+};
+// The charset name that arg, up to delim, is in some case, or null.
+const CharsetName* charset_named(const char* arg, char delim);
 // A ':' ends the name; what follows it is taken and ignored.
 EncodingArgument parse_encoding(const char* arg);
+
+// What a user who typed arg, which names nothing, probably meant: a name the
+// program takes, or an empty text when none is near enough to guess. Without
+// the heap, as every argument error is reported.
+struct Guess {
+  char text[24] = {};
+};
+Guess likely_name(const char* arg);
+// Whether arg names the transliteration with something after "t", "tr" or
+// "tra" that reads as a version, though none of 10 to 15 ("t9", "t16").
+bool asks_missing_version(const char* arg);
 
 }  // namespace murtav

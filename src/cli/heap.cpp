@@ -28,7 +28,7 @@ void out_of_memory(Output& out) {
   // any more: scripts may look for it.
   static constexpr const char* msg = "Error: chknullp: NULL pointer\n";
   out.write(msg, std::strlen(msg));
-  write_stderr(msg);
+  write_stderr_apart(out, msg);
   // A run that could not get its memory did not convert its input: that is a failure.
   std::exit(1);
 }

@@ -9,12 +9,11 @@
 #include "heap.hpp"
 #include "murtav/murtav.hpp"
 #include "usage.hpp"
+#include "version.hpp"
 
 namespace murtav {
 
 namespace {
-
-constexpr const char* UNICODE_REFUSED = "Error: Unicode is not supported yet\n";
 
 // The first check that the arguments fail, as its line, or null.
 const char* refusal(int argc, const EncodingArgument& from, const EncodingArgument& to) {
@@ -22,12 +21,106 @@ const char* refusal(int argc, const EncodingArgument& from, const EncodingArgume
   if (from.kind == EncodingArgument::unknown) return "Error: Unknown input encoding\n";
   if (to.kind == EncodingArgument::unknown) return "Error: Unknown output encoding\n";
   if (from.kind == EncodingArgument::unicode || to.kind == EncodingArgument::unicode)
-    return UNICODE_REFUSED;
+    return "Error: Unicode is not supported yet\n";
   const int default_version = Options{}.version;
   if (from.encoding == Encoding::tra && to.encoding == Encoding::tra &&
       from.version_suffix.value_or(default_version) != to.version_suffix.value_or(default_version))
     return "Error: tra-to-tra conversion is not fully supported yet\n";
   return nullptr;
+}
+
+// One line for standard error, put together on the stack: an argument error
+// is reported without the heap. What does not fit is cut off.
+class StackLine {
+ public:
+  StackLine& operator<<(std::string_view s) {
+    const std::size_t k = std::min(s.size(), sizeof text_ - 1 - n_);
+    std::memcpy(text_ + n_, s.data(), k);
+    n_ += k;
+    return *this;
+  }
+  // An argument quoted as the shell would take it back, a long one shortened.
+  StackLine& arg(const char* a) { return quote(a, true); }
+  // The same, in a command to copy: quoted only where it is not plain.
+  StackLine& word(const char* a) { return quote(a, false); }
+
+  std::string_view done() {
+    text_[n_++] = '\n';
+    return {text_, n_};
+  }
+
+ private:
+  StackLine& quote(const char* a, bool always) {
+    std::string_view v(a);
+    if (!always && !v.empty() &&
+        v.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.:/=+,") ==
+            std::string_view::npos)
+      return *this << v;
+    const bool cut = v.size() > 60;
+    if (cut) v = v.substr(0, 60);
+    *this << "'";
+    for (char c : v) *this << (c == '\'' ? std::string_view("'\\''") : std::string_view(&c, 1));
+    return *this << (cut ? "...'" : "'");
+  }
+
+  char text_[1024];
+  std::size_t n_ = 0;  // below sizeof text_, room kept for the newline
+};
+
+// The names that are right, as a user may type them.
+void list_names(StackLine& l) {
+  l << "the names are t or tra (t10 to t15 for a version of the transliteration)";
+  const char* shorts[] = {"w", "d", "k", "i", "m"};
+  for (int j = 1; j <= static_cast<int>(Encoding::mac); ++j) l << ", " << shorts[j - 1] << " or " << encoding_names[j];
+  for (const CharsetName& c : charset_names) l << ", " << c.name;
+  l << " (a short name may be shortened, not lengthened: wi, not winx)";
+}
+
+// Options{}.version, which the tests hold it to.
+constexpr const char* DEFAULT_VERSION = "15";
+
+constexpr const char* USAGE_HINT =
+    "usage: murtav InpEncoding OutEncoding [LanguageToggle] <From >To; run murtav without arguments for the full "
+    "usage, or see murtav(1)";
+
+// The line of help that follows a refusal on standard error.
+std::string_view help(StackLine& l, int argc, const char* const* argv, const EncodingArgument& from,
+                      const EncodingArgument& to) {
+  l << "Note: ";
+  if (argc < 3) {
+    const std::string_view a = argv[1];
+    if (a == "--version")
+      l << PROGNAME << " " << MURTAV_VERSION << " " << DATE << " takes no options; ";
+    else if (a == "-h" || a == "--help")
+      l << PROGNAME << " takes no options; ";
+    else
+      l.arg(argv[1]) << " is one argument, and two encodings are needed; ";
+    return (l << USAGE_HINT).done();
+  }
+  const bool input_unknown = from.kind == EncodingArgument::unknown;
+  if (input_unknown || to.kind == EncodingArgument::unknown) {
+    const char* a = input_unknown ? argv[1] : argv[2];
+    l.arg(a) << " names no " << (input_unknown ? "input" : "output") << " encoding";
+    if (asks_missing_version(a)) l << " (the transliteration's versions are 10 to 15)";
+    l << "; ";
+    list_names(l);
+    const Guess g = likely_name(a);
+    if (g.text[0]) l << "; did you mean " << g.text << "?";
+    return l.done();
+  }
+  if (from.kind == EncodingArgument::unicode || to.kind == EncodingArgument::unicode) {
+    l.arg(from.kind == EncodingArgument::unicode ? argv[1] : argv[2]);
+    return (l << " names Unicode; UTF-8 is read and written under the name utf8").done();
+  }
+  // Two versions of the transliteration: through a code page, each with its own.
+  l.arg(argv[1]) << " and ";
+  l.arg(argv[2]) << " are two versions of the transliteration; convert through a code page: " << PROGNAME << " ";
+  l.word(argv[1]) << " w";
+  if (argc > 3) l << " ", l.word(argv[3]);
+  l << " | " << PROGNAME << " w ";
+  l.word(argv[2]);
+  if (argc > 3) l << " ", l.word(argv[3]);
+  return l.done();
 }
 
 // A byte as the user would type it: printable ASCII as itself, the rest in hexadecimal.
@@ -64,12 +157,18 @@ std::string read_back_warnings(const ReadBack& rb, const std::string& toggle, co
 
 const char* page_name(Encoding e) {
   switch (e) {
-    case Encoding::win: return "CP1251";
-    case Encoding::dos: return "CP866";
-    case Encoding::koi: return "KOI8-R";
-    case Encoding::iso: return "ISO-8859-5";
-    case Encoding::mac: return "MacCyrillic";
-    default: return "the output encoding";
+    case Encoding::win:
+      return "CP1251";
+    case Encoding::dos:
+      return "CP866";
+    case Encoding::koi:
+      return "KOI8-R";
+    case Encoding::iso:
+      return "ISO-8859-5";
+    case Encoding::mac:
+      return "MacCyrillic";
+    default:
+      return "the output encoding";
   }
 }
 
@@ -227,9 +326,21 @@ int run_program(int argc, const char* const* argv, Input& in, Output& out) {
     const EncodingArgument to = argc > 2 ? parse_encoding(argv[2]) : EncodingArgument{};
     if (const char* msg = refusal(argc, from, to)) {
       out.write(msg, std::strlen(msg));
-      if (msg == UNICODE_REFUSED) write_stderr("Note: UTF-8 is read and written under the name utf8\n");
+      if (!out.shares_file_with_stderr()) {
+        write_stderr(msg);
+        StackLine l;
+        write_stderr(help(l, argc, argv, from, to));
+      }
       status = 1;
     } else {
+      for (int k = 1; k <= 2; ++k)
+        if (asks_missing_version(argv[k])) {
+          StackLine l;
+          l << "Warning: ";
+          l.arg(argv[k]) << " asks for a version of the transliteration that there is not (10 to 15): version "
+                         << DEFAULT_VERSION << " is used";
+          write_stderr_apart(out, l.done());
+        }
       status = convert_input(from, to, argc, argv, in, out);
     }
   }

@@ -1,5 +1,6 @@
 #include "streams.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,17 @@ void FdOutput::write(const char* p, std::size_t n) {
   if (err_ == 0) err_ = write_all(fd_, p, n);
 }
 
+bool FdOutput::shares_file_with_stderr() const {
+  struct stat mine, err;
+  // A descriptor that cannot be looked at is no file the line would land in.
+  if (::fstat(fd_, &mine) != 0 || ::fstat(STDERR_FILENO, &err) != 0) return false;
+  return mine.st_dev == err.st_dev && mine.st_ino == err.st_ino;
+}
+
 void write_stderr(std::string_view line) { write_all(STDERR_FILENO, line.data(), line.size()); }
+
+void write_stderr_apart(const Output& out, std::string_view line) {
+  if (!out.shares_file_with_stderr()) write_stderr(line);
+}
 
 }  // namespace murtav

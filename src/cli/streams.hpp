@@ -21,6 +21,9 @@ class Input {
 class Output : public Writer {
  public:
   int error() const { return err_; }
+  // Whether standard error is the very file written here, where a line meant
+  // for the user alone would land among the output.
+  virtual bool shares_file_with_stderr() const { return false; }
 
  protected:
   int err_ = 0;
@@ -39,6 +42,7 @@ class FdOutput final : public Output {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}
   void write(const char* p, std::size_t n) override;
+  bool shares_file_with_stderr() const override;
 
  private:
   int fd_;
@@ -46,5 +50,9 @@ class FdOutput final : public Output {
 
 // One line to the process's standard error, unbuffered and without allocating.
 void write_stderr(std::string_view line);
+// The same, unless standard error is the file of out: a user who kept the two
+// apart sees there what went wrong, and one who joined them gets the output
+// as it would be without the line.
+void write_stderr_apart(const Output& out, std::string_view line);
 
 }  // namespace murtav

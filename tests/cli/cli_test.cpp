@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -50,8 +52,19 @@ RunOptions broken_pipe(bool ignore_sigpipe) {
   return o;
 }
 
-// What standard error adds when Unicode is refused.
-const std::string UTF8_NOTE = "Note: UTF-8 is read and written under the name utf8\n";
+// What standard error says when Unicode is refused: the message, and the name of UTF-8.
+std::string unicode_err(const std::string& arg) {
+  return "Error: Unicode is not supported yet\nNote: '" + arg +
+         "' names Unicode; UTF-8 is read and written under the name utf8\n";
+}
+
+const std::string NAMES =
+    "the names are t or tra (t10 to t15 for a version of the transliteration), w or win, d or dos, k or koi, i or "
+    "iso, m or mac, cp1251, windows-1251, cp866, ibm866, 866, koi8-r, iso-8859-5, iso8859-5, maccyrillic, "
+    "x-mac-cyrillic, mac-cyrillic, utf8, utf-8 (a short name may be shortened, not lengthened: wi, not winx)";
+const std::string USAGE_HINT =
+    "usage: murtav InpEncoding OutEncoding [LanguageToggle] <From >To; run murtav without arguments for the full "
+    "usage, or see murtav(1)\n";
 
 struct Arg {
   const char* text;
@@ -59,14 +72,78 @@ struct Arg {
   int verarg;
 };
 const Arg arg_table[] = {
-    {"w", 1, -1},     {"wi", 1, -1},    {"win", 1, -1},     {"wz", 1, -1},       {"wzz", 1, -1},   {"winx", -1, -1},
-    {"W", -1, -1},    {"x", -1, -1},    {"", -1, -1},       {" w", -1, -1},      {"10", -1, -1},   {"t", 0, -1},
-    {"tr", 0, -1},    {"tra", 0, -1},   {"t9", 0, -1},      {"t16", 0, -1},      {"ttt", 0, -1},   {"t10", 0, 10},
-    {"tr12", 0, 12},  {"tra15", 0, 15}, {"tra9", -1, -1},   {"tra16", -1, -1},   {"trax", -1, -1}, {"t10x", -1, -1},
-    {"d:foo", 2, -1}, {"win:", 1, -1},  {"t:15", 0, -1},    {"tra10:x", -1, -1}, {":", -1, -1},    {"u", 6, -1},
-    {"uni", 6, -1},   {"koi8", -1, -1}, {"dos866", -1, -1}, {"k", 3, -1},        {"i", 4, -1},     {"m", 5, -1},
-    {"t11", 0, 11},   {"t13", 0, 13},   {"t14", 0, 14},
+    {"w", 1, -1},
+    {"wi", 1, -1},
+    {"win", 1, -1},
+    {"wz", 1, -1},
+    {"wzz", 1, -1},
+    {"winx", -1, -1},
+    {"W", -1, -1},
+    {"x", -1, -1},
+    {"", -1, -1},
+    {" w", -1, -1},
+    {"10", -1, -1},
+    {"t", 0, -1},
+    {"tr", 0, -1},
+    {"tra", 0, -1},
+    {"t9", 0, -1},
+    {"t16", 0, -1},
+    {"ttt", 0, -1},
+    {"t10", 0, 10},
+    {"tr12", 0, 12},
+    {"tra15", 0, 15},
+    {"tra9", -1, -1},
+    {"tra16", -1, -1},
+    {"trax", -1, -1},
+    {"t10x", -1, -1},
+    {"d:foo", 2, -1},
+    {"win:", 1, -1},
+    {"t:15", 0, -1},
+    {"tra10:x", -1, -1},
+    {":", -1, -1},
+    {"u", 6, -1},
+    {"uni", 6, -1},
+    {"koi8", -1, -1},
+    {"dos866", -1, -1},
+    {"k", 3, -1},
+    {"i", 4, -1},
+    {"m", 5, -1},
+    {"t11", 0, 11},
+    {"t13", 0, 13},
+    {"t14", 0, 14},
+    // The charset names, whole and in any case; nothing near them.
+    {"cp1251", 1, -1},
+    {"WINDOWS-1251", 1, -1},
+    {"windows-1251:x", 1, -1},
+    {"Cp866", 2, -1},
+    {"ibm866", 2, -1},
+    {"866", 2, -1},
+    {"koi8-r", 3, -1},
+    {"KOI8-R", 3, -1},
+    {"iso-8859-5", 4, -1},
+    {"ISO8859-5", 4, -1},
+    {"maccyrillic", 5, -1},
+    {"x-mac-cyrillic", 5, -1},
+    {"Mac-Cyrillic", 5, -1},
+    {"utf", 6, -1},
+    {"koi8-u", -1, -1},
+    {"cp125", -1, -1},
+    {"iso-8859", -1, -1},
+    {"windows-12511", -1, -1},
+    {"86", -1, -1},
+    {"cyrillic", -1, -1},
+    {"t0", 0, -1},
+    {"t1", 0, -1},
+    {"t99", 0, -1},
+    {"tra99", -1, -1},
 };
+
+// Asked for a version and given the default.
+bool version_not_used(const char* a) {
+  for (const char* v : {"t9", "t16", "t0", "t1", "t99"})
+    if (std::string(a) == v) return true;
+  return false;
+}
 
 TEST(Arguments, EncodingNames) {
   for (const Arg& a : arg_table) {
@@ -106,6 +183,18 @@ TEST(Arguments, EveryNameFormAsAProcess) {
     const Outcome in = run_murtav({a.text, "k"}, input);
     EXPECT_EQ(in.out, expected_input_side(a.enc, version, input));
     EXPECT_EQ(in.status, a.enc < 0 || a.enc == 6 ? 1 : 0);
+    // Standard error repeats the message and names the argument on a line of help.
+    const std::string named = std::string("Note: '") + a.text + "' names ";
+    if (a.enc < 0 || a.enc == 6) {
+      EXPECT_EQ(in.err.substr(0, in.out.size() + named.size()), in.out + named);
+      EXPECT_EQ(std::count(in.err.begin(), in.err.end(), '\n'), 2);
+    } else if (version_not_used(a.text)) {
+      EXPECT_EQ(in.err, std::string("Warning: '") + a.text +
+                            "' asks for a version of the transliteration that there is not (10 to 15): version 15 is "
+                            "used\n");
+    } else {
+      EXPECT_EQ(in.err, "");
+    }
 
     const std::string text = test::from_utf8("Йод и ёж, " + test::ALPHABET_UTF8, ENC_WIN);
     const Outcome out = run_murtav({"w", a.text}, text);
@@ -114,7 +203,13 @@ TEST(Arguments, EveryNameFormAsAProcess) {
                                           : test::convert(test::settings(ENC_WIN, a.enc, version), text);
     EXPECT_EQ(out.out, want);
     EXPECT_EQ(out.status, a.enc < 0 || a.enc == 6 ? 1 : 0);
-    EXPECT_EQ(out.err, a.enc == 6 ? UTF8_NOTE : "");
+    if (a.enc == 6) {
+      EXPECT_EQ(out.err, unicode_err(a.text));
+    } else if (a.enc < 0) {
+      EXPECT_EQ(out.err.substr(0, out.out.size() + named.size()), out.out + named);
+    } else if (!version_not_used(a.text)) {
+      EXPECT_EQ(out.err, "");
+    }
   }
 }
 
@@ -142,7 +237,10 @@ TEST(Arguments, ChecksInOrderOneMessageEach) {
     const Outcome r = run_murtav(k.args, "`mir` \xC0\xFF");
     EXPECT_EQ(r.out, k.out) << k.args[0];
     EXPECT_EQ(r.status, k.status) << k.args[0];
-    EXPECT_EQ(r.err, k.out == "Error: Unicode is not supported yet\n" ? UTF8_NOTE : "");
+    EXPECT_EQ(r.err.substr(0, k.status == 1 ? k.out.size() : 0), k.status == 1 ? k.out : "");
+    if (k.status == 0) {
+      EXPECT_EQ(r.err, "");
+    }
   }
   // The fourth argument and later change nothing; the third is the toggle.
   const std::string mir = test::from_utf8("мир", ENC_WIN);
@@ -189,7 +287,8 @@ TEST(Arguments, ErrorsReadNoInput) {
        {std::vector<std::string>{"w"}, {"x", "k"}, {"w", "x"}, {"u", "k"}, {"t10", "t11"}}) {
     const Outcome r = run_murtav(args, "", stdin_from("/"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, args[0] == "u" ? UTF8_NOTE : "") << args[0];
+    EXPECT_EQ(r.err.substr(0, r.out.size()), r.out) << args[0];
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
   }
 }
@@ -212,11 +311,16 @@ TEST(Faults, OutputThatCannotBeWritten) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"w", "k"}, {"w", "t"}, {"w", "t", "##"}, {"t", "w"}, {}, {"w"}})
     for (const std::string& in : {text, stray}) {
+      // A refusal is said on standard error before the failure to write it.
+      const std::string refused = args.size() == 1 ? "Error: Insufficient number of arguments\nNote: 'w' is one "
+                                                     "argument, and two encodings are needed; " +
+                                                         USAGE_HINT
+                                                   : "";
       const Outcome full = run_murtav(args, in, stdout_to("/dev/full"));
-      EXPECT_EQ(full.err, "Error: standard output: No space left on device\n") << args.size() << " " << in;
+      EXPECT_EQ(full.err, refused + "Error: standard output: No space left on device\n") << args.size() << " " << in;
       EXPECT_EQ(full.status, 1);
       const Outcome closed = run_murtav(args, in, closed_stdout());
-      EXPECT_EQ(closed.err, "Error: standard output: Bad file descriptor\n") << args.size() << " " << in;
+      EXPECT_EQ(closed.err, refused + "Error: standard output: Bad file descriptor\n") << args.size() << " " << in;
       EXPECT_EQ(closed.status, 1);
     }
   const Outcome ignored = run_murtav({"w", "k"}, text, broken_pipe(true));
@@ -273,7 +377,92 @@ TEST(Faults, HeapExhaustedEndsTheRunWithFailure) {
         FdOutput err(STDERR_FILENO);
         allocate(SIZE_MAX, err);
       },
-      ::testing::ExitedWithCode(1), "Error: chknullp: NULL pointer\nError: chknullp: NULL pointer\n$");
+      ::testing::ExitedWithCode(1), "^Error: chknullp: NULL pointer\n$");
+}
+
+// Standard error tells what went wrong where standard output went elsewhere:
+// the message again, and one line of help. Standard output and the status
+// are those of the message alone, and stay so with both on one file, where
+// nothing is added.
+TEST(Arguments, StandardErrorSaysWhatWasWrong) {
+  const std::string in_unknown = "Error: Unknown input encoding\n", out_unknown = "Error: Unknown output encoding\n",
+                    one = "Error: Insufficient number of arguments\n",
+                    tra_tra = "Error: tra-to-tra conversion is not fully supported yet\n";
+  const std::string koi = test::from_utf8("Ёж\n", ENC_KOI), win = test::from_utf8("Ёж\n", ENC_WIN);
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+    int status;
+  } cases[] = {
+      {{"cp1251", "koi8-r"}, koi, "", 0},
+      {{"koi8", "w"},
+       in_unknown,
+       in_unknown + "Note: 'koi8' names no input encoding; " + NAMES + "; did you mean koi8-r?\n",
+       1},
+      {{"winx", "k"},
+       in_unknown,
+       in_unknown + "Note: 'winx' names no input encoding; " + NAMES + "; did you mean win?\n",
+       1},
+      {{"W", "k"}, in_unknown, in_unknown + "Note: 'W' names no input encoding; " + NAMES + "; did you mean w?\n", 1},
+      {{"w", "cp1252"},
+       out_unknown,
+       out_unknown + "Note: 'cp1252' names no output encoding; " + NAMES + "; did you mean cp1251?\n",
+       1},
+      {{"w", "Windows"},
+       out_unknown,
+       out_unknown + "Note: 'Windows' names no output encoding; " + NAMES + "; did you mean windows-1251?\n",
+       1},
+      {{"w", "tra99"},
+       out_unknown,
+       out_unknown + "Note: 'tra99' names no output encoding (the transliteration's versions are 10 to 15); " + NAMES +
+           "; did you mean tra?\n",
+       1},
+      {{"dos866", "w"}, in_unknown, in_unknown + "Note: 'dos866' names no input encoding; " + NAMES + "\n", 1},
+      {{"x", "y"}, in_unknown, in_unknown + "Note: 'x' names no input encoding; " + NAMES + "\n", 1},
+      {{"w", "it's"}, out_unknown, out_unknown + "Note: 'it'\\''s' names no output encoding; " + NAMES + "\n", 1},
+      {{"u", "w"}, "Error: Unicode is not supported yet\n", unicode_err("u"), 1},
+      {{"w", "utf"}, "Error: Unicode is not supported yet\n", unicode_err("utf"), 1},
+      {{"w", "UTF"},
+       out_unknown,
+       out_unknown + "Note: 'UTF' names no output encoding; " + NAMES + "; did you mean utf8?\n",
+       1},
+      {{"t10", "t15", "#"},
+       tra_tra,
+       tra_tra + "Note: 't10' and 't15' are two versions of the transliteration; convert through a code page: murtav "
+                 "t10 w '#' | murtav w t15 '#'\n",
+       1},
+      {{"w"}, one, one + "Note: 'w' is one argument, and two encodings are needed; " + USAGE_HINT, 1},
+      {{"-h"}, one, one + "Note: murtav takes no options; " + USAGE_HINT, 1},
+      {{"--help"}, one, one + "Note: murtav takes no options; " + USAGE_HINT, 1},
+      {{"--version"}, one, one + "Note: murtav 1.3 1999/07/15 takes no options; " + USAGE_HINT, 1},
+      {{"w", "t16"},
+       "`JOzh`\n",
+       "Warning: 't16' asks for a version of the transliteration that there is not (10 to 15): version 15 is used\n",
+       0},
+      {{"t9", "t1"},
+       "`jozh`\n",
+       "Warning: 't9' asks for a version of the transliteration that there is not (10 to 15): version 15 is used\n"
+       "Warning: 't1' asks for a version of the transliteration that there is not (10 to 15): version 15 is used\n",
+       0},
+  };
+  const std::string joined = std::filesystem::temp_directory_path() / ("murtav-joined-" + std::to_string(getpid()));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.args[0]);
+    const std::string input = k.args[0] == "t9" ? "`jozh`\n" : win;
+    SCOPED_TRACE(k.args.size() > 1 ? k.args[1] : "");
+    const Outcome apart = run_murtav(k.args, input);
+    EXPECT_EQ(apart.out, k.out);
+    EXPECT_EQ(apart.err, k.err);
+    EXPECT_EQ(apart.status, k.status);
+    RunOptions o = stdout_to(joined.c_str());
+    o.stderr_to_stdout = true;
+    const Outcome together = run_murtav(k.args, input, o);
+    std::ifstream f(joined, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(file, k.out);
+    EXPECT_EQ(together.status, k.status);
+  }
+  std::remove(joined.c_str());
 }
 
 // The output and the status stay as they are; a warning says once, at the end,
@@ -292,30 +481,51 @@ TEST(ReadBack, WarnsOnceWhenTheOutputWillNotReadBack) {
       {{"w", "t"}, "a`b " + w("мир"), "a`b `mir`", once + "the input has no '^': try murtav w t '^'\n"},
       {{"w", "t"}, w("вс` ёж"), "`vs` jozh`", once + "the input has no '^': try murtav w t '^'\n"},
       {{"win", "t12"}, w("^ вс`"), "^ `vs``", once + "the input has no '{': try murtav win t12 '{'\n"},
-      {{"w", "t"}, w("^{}|~@#` мир"), "^{}|~@#` `mir`", once + "the input has each of ^ { } | ~ @ # `: choose a toggle character it lacks\n"},
-      {{"w", "t", "h"}, w("Жук и ёж"), "hZHuk i jozhh",
+      {{"w", "t"},
+       w("^{}|~@#` мир"),
+       "^{}|~@#` `mir`",
+       once + "the input has each of ^ { } | ~ @ # `: choose a toggle character it lacks\n"},
+      {{"w", "t", "h"},
+       w("Жук и ёж"),
+       "hZHuk i jozhh",
        "Warning: the toggle character 'h' was written 1 time" + tail + "the input has no '^': try murtav w t '^'\n"},
-      {{"w", "t", "h"}, "shh " + w("ёж"), "shh hjozhh",
+      {{"w", "t", "h"},
+       "shh " + w("ёж"),
+       "shh hjozhh",
        "Warning: the toggle character 'h' was written 3 times" + tail + "the input has no '^': try murtav w t '^'\n"},
-      {{"w", "t", "\xB9"}, w("№5 мир"), "\xB9" "5 \xB9mir\xB9",
-       "Warning: the toggle character '\\xB9' was written 1 time" + tail + "the input has no '^': try murtav w t '^'\n"},
+      {{"w", "t", "\xB9"},
+       w("№5 мир"),
+       "\xB9"
+       "5 \xB9mir\xB9",
+       "Warning: the toggle character '\\xB9' was written 1 time" + tail +
+           "the input has no '^': try murtav w t '^'\n"},
       {{"w", "t", "##"}, w("мир"), "##mir##", two_bytes},
-      {{"w", "t", "##"}, w("# мир"), "# ##mir##",
+      {{"w", "t", "##"},
+       w("# мир"),
+       "# ##mir##",
        "Warning: the toggle character '#' was written 1 time" + tail + "the input has no '^': try murtav w t '^'\n" +
            two_bytes},
       {{"w", "t", "##"}, "no stretch", "no stretch", ""},
       // Only the input's own bytes tell which toggle it lacks, not those of the toggle texts.
-      {{"w", "t", "`#"}, w("^{}|~@` мир"), "^{}|~@` `#mir`#",
+      {{"w", "t", "`#"},
+       w("^{}|~@` мир"),
+       "^{}|~@` `#mir`#",
        once + "the input has no '#': try murtav w t '#'\n" +
            "Warning: only the first byte of the toggle text '`#' switches the reader, so the output will not read "
            "back; give a toggle of one character\n"},
-      {{"w", "t", "{}"}, w("^{ мир"), "^{ {}mir{}",
+      {{"w", "t", "{}"},
+       w("^{ мир"),
+       "^{ {}mir{}",
        "Warning: the toggle character '{' was written 1 time" + tail + "the input has no '}': try murtav w t '}'\n" +
            "Warning: only the first byte of the toggle text '{}' switches the reader, so the output will not read "
            "back; give a toggle of one character\n"},
-      {{"w", "t", "~"}, w("~^{} мир"), "~^{} ~mir~",
+      {{"w", "t", "~"},
+       w("~^{} мир"),
+       "~^{} ~mir~",
        "Warning: the toggle character '~' was written 1 time" + tail + "the input has no '|': try murtav w t '|'\n"},
-      {{"w", "t", "q"}, "q^ " + w("мир"), "q^ qmirq",
+      {{"w", "t", "q"},
+       "q^ " + w("мир"),
+       "q^ qmirq",
        "Warning: the toggle character 'q' was written 1 time" + tail + "the input has no '{': try murtav w t '{'\n"},
       {{"w", "t", " "}, "a`b " + w("мир"), "a`b mir", ""},
       {{"w", "t", ""}, "a`b " + w("мир"), "a`b mir", ""},
@@ -331,7 +541,6 @@ TEST(ReadBack, WarnsOnceWhenTheOutputWillNotReadBack) {
     EXPECT_EQ(r.status, 0);
   }
 }
-
 
 // The program converts each block where it read it: every recoding, the
 // same page both sides, and transliteration both ways, around the sizes of its
@@ -358,7 +567,7 @@ TEST(Pipes, EveryBlockReadIsConvertedWhereItLies) {
     for (const auto& args : ways) {
       const Settings s = test::settings_of(args);
       std::string in = s.encinp == ENC_TRA ? test::convert(test::settings(ENC_WIN, ENC_TRA), win)
-                                          : test::convert(test::settings(ENC_WIN, s.encinp), win);
+                                           : test::convert(test::settings(ENC_WIN, s.encinp), win);
       in.resize(n);
       const std::string want = test::convert(s, in, true);
       const Outcome whole = run_murtav(args, in);

@@ -1,5 +1,7 @@
 // This test binary replaces the global operator new, so that any one allocation
 // of a run can be made to fail.
+#include "cli/heap.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <new>
 #include <sstream>
 
-#include "cli/heap.hpp"
 #include "cli/run.hpp"
 #include "util/corpus.hpp"
 #include "util/process.hpp"
@@ -97,7 +98,8 @@ Outcome run_failing(const std::vector<std::string>& args, const std::string& inp
 
 // Every allocation of a run in turn: each failure ends the run with the message
 // on both streams and status 1, for every job and a toggle text too long to be
-// held in place. The usage text and an argument error need no heap at all.
+// held in place. The usage text and an argument error, with its help on
+// standard error, need no heap at all.
 TEST(Heap, EveryFailedAllocationEndsTheRunWithTheMessage) {
   const std::string text = test::from_utf8("Привет, world! Ёжик в тумане.\n", 1);
   const std::vector<std::vector<std::string>> jobs = {
@@ -126,7 +128,7 @@ TEST(Heap, EveryFailedAllocationEndsTheRunWithTheMessage) {
     const Outcome refused = run_failing({"x", "y"}, text, nth);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "Error: Unknown input encoding\n");
-    EXPECT_EQ(refused.err, "");
+    EXPECT_EQ(refused.err.substr(0, refused.out.size() + 9), refused.out + "Note: 'x'");
   }
 }
 

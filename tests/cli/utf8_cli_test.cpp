@@ -24,23 +24,30 @@ TEST(Utf8Cli, TheNamesOfUtf8) {
   for (const char* name : {"utf-", "utf88", "utf_8", "utf-8x", "utf8x", "8"}) {
     const auto r = run_murtav({name, "w"}, "x");
     EXPECT_EQ(r.out, "Error: Unknown input encoding\n") << name;
-    EXPECT_EQ(r.err, "") << name;
+    // The guess of a name near UTF-8's, and none for "8"; the line itself is the command line's test.
+    const std::string n = name;
+    const std::string guess = n == "8" ? "" : n.find('-') != std::string::npos ? "utf-8" : "utf8";
+    EXPECT_EQ(r.err.find("did you mean"),
+              guess.empty() ? std::string::npos : r.err.find("did you mean " + guess + "?\n"))
+        << name;
     EXPECT_EQ(r.status, 1) << name;
   }
 }
 
 // Unicode is refused as it always was, and standard error names UTF-8's way in.
 TEST(Utf8Cli, UnicodeIsStillRefused) {
-  for (auto args : {std::vector<std::string>{"u", "w"}, {"un", "w"}, {"uni", "t"}, {"utf", "w"}, {"w", "u"},
-                    {"u:8", "k"}}) {
+  for (auto args :
+       {std::vector<std::string>{"u", "w"}, {"un", "w"}, {"uni", "t"}, {"utf", "w"}, {"w", "u"}, {"u:8", "k"}}) {
     const auto r = run_murtav(args, "x");
     EXPECT_EQ(r.out, "Error: Unicode is not supported yet\n") << args[0] << " " << args[1];
-    EXPECT_EQ(r.err, "Note: UTF-8 is read and written under the name utf8\n");
+    const std::string& unicode = args[0] == "w" ? args[1] : args[0];
+    EXPECT_EQ(r.err, "Error: Unicode is not supported yet\nNote: '" + unicode +
+                         "' names Unicode; UTF-8 is read and written under the name utf8\n");
     EXPECT_EQ(r.status, 1);
   }
   const auto r = run_murtav({"u", "x"}, "x");
   EXPECT_EQ(r.out, "Error: Unknown output encoding\n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err.substr(0, 40), "Error: Unknown output encoding\nNote: 'x'");
 }
 
 // What a page lacks and what is ill-formed: written as '?', one line on
@@ -61,8 +68,8 @@ TEST(Utf8Cli, WhatWasLostIsToldAndFails) {
        1},
       {"i", "a\n\nb\xE2\x82", "a\n\nb?",
        "Error: 1 ill-formed UTF-8 sequence was written as '?': bytes E2 82 on line 3\n", 1},
-      {"d", "\xED\xA0\x80", "???", "Error: 3 ill-formed UTF-8 sequences were written as '?': the first bytes ED on line 1\n",
-       1},
+      {"d", "\xED\xA0\x80", "???",
+       "Error: 3 ill-formed UTF-8 sequences were written as '?': the first bytes ED on line 1\n", 1},
   };
   for (const Case& c : cases) {
     const auto r = run_murtav({"utf8", c.page}, c.in);

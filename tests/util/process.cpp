@@ -63,7 +63,10 @@ Outcome run_murtav(const std::vector<std::string>& args, const std::string& inpu
   else
     posix_spawn_file_actions_addopen(&fa, 1, opt.stdout_path.empty() ? out.c_str() : opt.stdout_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (opt.stderr_to_stdout)
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  else
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
   std::vector<char*> argv;
   std::string exe = MURTAV_EXE;

@@ -15,6 +15,9 @@ struct RunOptions {
   std::string stdin_path;   // read standard input from this path instead of `input`
   std::string stdout_path;  // write standard output here instead of capturing it
   bool close_stdout = false;
+  // Standard error onto the descriptor of standard output: one file, as 2>&1
+  // makes it; the outcome's err is then empty.
+  bool stderr_to_stdout = false;
   // Standard output into a pipe whose reader has already gone, with SIGPIPE
   // ignored (as the program inherits it) or at its default.
   bool broken_pipe = false;
