@@ -12,6 +12,8 @@
 #include <immintrin.h>
 
 #include <cstdint>
+
+#include "simd/interleave.hpp"
 #include <cstring>
 
 #include "tables/decode_tables.hpp"
@@ -256,15 +258,7 @@ LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint
   const __m512i joiner0 = _mm512_set1_epi8(static_cast<char>(t.joiner[0][0]));
   const __m512i joiner1 = _mm512_set1_epi8(static_cast<char>(t.joiner[1][0]));
   const PageLetters page_letters(t);
-  // Each byte and its second, in order: bytes 0..31, then 32..63.
-  alignas(64) static constexpr std::uint8_t interleave[2][64] = {
-      {0,  64, 1,  65, 2,  66, 3,  67, 4,  68, 5,  69, 6,  70, 7,  71, 8,  72, 9,  73, 10, 74,
-       11, 75, 12, 76, 13, 77, 14, 78, 15, 79, 16, 80, 17, 81, 18, 82, 19, 83, 20, 84, 21, 85,
-       22, 86, 23, 87, 24, 88, 25, 89, 26, 90, 27, 91, 28, 92, 29, 93, 30, 94, 31, 95},
-      {32, 96,  33, 97,  34, 98,  35, 99,  36, 100, 37, 101, 38, 102, 39, 103, 40, 104, 41, 105, 42, 106,
-       43, 107, 44, 108, 45, 109, 46, 110, 47, 111, 48, 112, 49, 113, 50, 114, 51, 115, 52, 116, 53, 117,
-       54, 118, 55, 119, 56, 120, 57, 121, 58, 122, 59, 123, 60, 124, 61, 125, 62, 126, 63, 127}};
-  const __m512i lo_order = _mm512_load_si512(interleave[0]), hi_order = _mm512_load_si512(interleave[1]);
+  const __m512i lo_order = _mm512_load_si512(interleave.order[0]), hi_order = _mm512_load_si512(interleave.order[1]);
   constexpr std::uint64_t FIRSTS = 0x5555555555555555ull, SECONDS = 0xAAAAAAAAAAAAAAAAull;
   for (;;) {
     // Less than a vector left: the AVX2 kernel's half vectors take it.
