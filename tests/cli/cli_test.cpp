@@ -377,7 +377,9 @@ TEST(Faults, HeapExhaustedEndsTheRunWithFailure) {
         FdOutput err(STDERR_FILENO);
         allocate(SIZE_MAX, err);
       },
-      ::testing::ExitedWithCode(1), "^Error: chknullp: NULL pointer\n$");
+      // Once, as standard error is the output here; under the address
+      // sanitizer its own warning of the failed allocation comes first.
+      ::testing::ExitedWithCode(1), "^([^\n]*AddressSanitizer[^\n]*\n)?Error: chknullp: NULL pointer\n$");
 }
 
 // Standard error tells what went wrong where standard output went elsewhere:
