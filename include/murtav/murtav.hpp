@@ -43,8 +43,11 @@ class Writer {
 };
 
 // Toggle characters to suggest, in order of preference: punctuation that no
-// transliteration writes, the rarest in Russian prose and manual pages first.
-inline constexpr char suggested_toggles[] = "^{}|~@#`";
+// transliteration writes, the rarest in Russian prose and manual pages first;
+// then, for text that has all of those (manual pages often do), control
+// characters that text does not use. Backspace, SUB and ESC are left out, as
+// overstruck manual pages, DOS files and terminal colours have them.
+inline constexpr char suggested_toggles[] = "^{}|~@#`\x01\x02\x04\x05\x06\x18\x19\x1F";
 
 // Whether the transliteration just finished will read back as it was written.
 // Only a conversion to the transliteration with a toggle text finds anything.

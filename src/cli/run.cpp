@@ -138,11 +138,15 @@ std::string read_back_warnings(const ReadBack& rb, const std::string& toggle, co
     w += "Warning: the toggle character '" + shown(t) + "' was written " + std::to_string(rb.stray_toggles) +
          (rb.stray_toggles == 1 ? " time" : " times") + " outside a toggle text, so the output will not read back; ";
     if (rb.free_toggle) {
-      w += std::string("the input has no '") + rb.free_toggle + "': try " + PROGNAME + " " + inp + " " + out + " '" +
-           rb.free_toggle + "'\n";
+      const auto f = static_cast<unsigned char>(rb.free_toggle);
+      // A control character is typed as the shell's $'...' writes it.
+      std::string typed = f < 0x20 ? "$'" : "'";
+      typed.append(shown(f)).append("'");
+      w.append("the input has no '").append(shown(f)).append("': try ").append(PROGNAME);
+      w.append(" ").append(inp).append(" ").append(out).append(" ").append(typed).append("\n");
     } else {
       w += "the input has each of";
-      for (const char* c = suggested_toggles; *c; ++c) w += std::string(" ") + *c;
+      for (const char* c = suggested_toggles; *c; ++c) w.append(" ").append(shown(static_cast<unsigned char>(*c)));
       w += ": choose a toggle character it lacks\n";
     }
   }

@@ -6,11 +6,12 @@
 namespace murtav {
 
 ToggleWatch::ToggleWatch(std::uint8_t toggle, const simd::Kernels& k)
-    : count_kernel_(k.watch_count), sieve_kernel_(k.watch_sieve), toggle_(toggle) {
+    : count_kernel_(k.watch_tally), sieve_kernel_(k.watch_sieve), toggle_(toggle) {
   for (int i = 0; i < NCANDIDATES; ++i) {
     const auto c = static_cast<std::uint8_t>(toggle_candidates[i]);
-    lo_[c & 15] |= static_cast<std::uint8_t>(1u << i);
-    hi_[c >> 4] |= static_cast<std::uint8_t>(1u << i);
+    const auto bit = static_cast<std::uint8_t>(1u << i % 8);
+    candidates_.lo[i / 8][c & 15] |= bit;
+    candidates_.hi[i / 8][c >> 4] |= bit;
   }
   fill_tables();
 }
@@ -22,7 +23,7 @@ void ToggleWatch::reset() {
 }
 
 void ToggleWatch::exact(const std::uint8_t* p, std::size_t n) {
-  const simd::Tally t = count_kernel_(p, n, toggle_, lo_, hi_);
+  const simd::Tally t = count_kernel_(p, n, toggle_, candidates_);
   count_ += t.count;
   if (t.seen & ~seen_) {
     seen_ |= t.seen;

@@ -13,7 +13,18 @@ namespace murtav {
 // The suggested toggles, looked for in the output.
 inline constexpr auto& toggle_candidates = suggested_toggles;
 inline constexpr int NCANDIDATES = sizeof toggle_candidates - 1;
-static_assert(NCANDIDATES <= 8, "one bit per candidate in a byte");
+static_assert(NCANDIDATES <= 16, "one bit per candidate in two bytes");
+// The sieve has room for two bytes of each low four bits, one of which the
+// toggle may take; where more share them, every byte is counted, and slowly.
+constexpr bool candidates_fit_the_sieve() {
+  for (int low = 0; low < 16; ++low) {
+    int n = 0;
+    for (int i = 0; i < NCANDIDATES; ++i) n += (toggle_candidates[i] & 15) == low;
+    if (n > 2) return false;
+  }
+  return true;
+}
+static_assert(candidates_fit_the_sieve());
 
 class ToggleWatch {
  public:
@@ -33,14 +44,12 @@ class ToggleWatch {
   void exact(const std::uint8_t* p, std::size_t n);
   void fill_tables();
 
-  simd::WatchCount count_kernel_;
+  simd::WatchTally count_kernel_;
   simd::WatchSieve sieve_kernel_;  // null: every byte is counted
   std::uint8_t toggle_;
   std::uint64_t count_ = 0;
   unsigned seen_ = 0;  // bit i: toggle_candidates[i] occurred
-  // Bit i is set in lo[b & 15] & hi[b >> 4] exactly when b is candidate i.
-  alignas(16) std::uint8_t lo_[16] = {};
-  alignas(16) std::uint8_t hi_[16] = {};
+  simd::CandidateTables candidates_ = {};
   // What is still looked for, by its low four bits (see fill_tables), in tables_
   // tables; none where every byte is looked at.
   int tables_ = 0;

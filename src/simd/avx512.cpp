@@ -45,39 +45,60 @@ void recode(const RecodeTable& t, const std::uint8_t* in, std::uint8_t* out, std
   }
 }
 
-// Which bytes of v are candidates (lo[b & 15] & hi[b >> 4]), or-ed into seen.
-inline void candidates(__m512i v, __m512i los, __m512i his, __m512i& seen) {
+// Which bytes of v are candidates (lo[b & 15] & hi[b >> 4]) of each pair k, or-ed into seen[k].
+template <int PAIRS>
+inline void candidates(__m512i v, const __m512i (&los)[2], const __m512i (&his)[2], __m512i (&seen)[2]) {
   const __m512i nib = _mm512_set1_epi8(0x0F);
-  const __m512i l = _mm512_shuffle_epi8(los, _mm512_and_si512(v, nib));
-  const __m512i h = _mm512_shuffle_epi8(his, _mm512_and_si512(_mm512_srli_epi16(v, 4), nib));
-  seen = _mm512_or_si512(seen, _mm512_and_si512(l, h));
+  const __m512i lv = _mm512_and_si512(v, nib), hv = _mm512_and_si512(_mm512_srli_epi16(v, 4), nib);
+  for (int k = 0; k < PAIRS; ++k) {
+    const __m512i l = _mm512_shuffle_epi8(los[k], lv), h = _mm512_shuffle_epi8(his[k], hv);
+    seen[k] = _mm512_or_si512(seen[k], _mm512_and_si512(l, h));
+  }
 }
 
-Tally watch_count(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* lo,
-                  const std::uint8_t* hi) {
-  const __m512i los = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo)));
-  const __m512i his = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)));
+template <int PAIRS>
+Tally count_with(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* const (&lo)[2],
+                 const std::uint8_t* const (&hi)[2]) {
+  __m512i los[2], his[2], seen[2];
+  for (int k = 0; k < 2; ++k) {
+    // The second pair of one is never read, but named.
+    const auto* l = reinterpret_cast<const __m128i*>(lo[k < PAIRS ? k : 0]);
+    const auto* h = reinterpret_cast<const __m128i*>(hi[k < PAIRS ? k : 0]);
+    los[k] = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(l));
+    his[k] = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(h));
+    seen[k] = _mm512_setzero_si512();
+  }
   const __m512i tog = _mm512_set1_epi8(static_cast<char>(t));
-  __m512i seen = _mm512_setzero_si512();
   std::uint64_t count = 0;
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     const __m512i v = _mm512_loadu_si512(p + i);
     count += static_cast<std::uint64_t>(_mm_popcnt_u64(_mm512_cmpeq_epi8_mask(v, tog)));
-    candidates(v, los, his, seen);
+    candidates<PAIRS>(v, los, his, seen);
   }
   if (i < n) {
     const __mmask64 tail = _bzhi_u64(~0ull, static_cast<unsigned>(n - i));
     // Past the end the bytes are 0: never a candidate, and not counted as a toggle.
     const __m512i v = _mm512_maskz_loadu_epi8(tail, p + i);
     count += static_cast<std::uint64_t>(_mm_popcnt_u64(_mm512_mask_cmpeq_epi8_mask(tail, v, tog)));
-    candidates(v, los, his, seen);
+    candidates<PAIRS>(v, los, his, seen);
   }
-  alignas(64) std::uint8_t bytes[64];
-  _mm512_store_si512(bytes, seen);
   unsigned found = 0;
-  for (const std::uint8_t b : bytes) found |= b;
+  for (int k = 0; k < PAIRS; ++k) {
+    alignas(64) std::uint8_t bytes[64];
+    _mm512_store_si512(bytes, seen[k]);
+    for (const std::uint8_t b : bytes) found |= static_cast<unsigned>(b) << 8 * k;
+  }
   return {count, found};
+}
+
+Tally watch_count(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* lo,
+                  const std::uint8_t* hi) {
+  return count_with<1>(p, n, t, {lo, nullptr}, {hi, nullptr});
+}
+
+Tally watch_tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const CandidateTables& c) {
+  return count_with<2>(p, n, t, {c.lo[0], c.lo[1]}, {c.hi[0], c.hi[1]});
 }
 
 std::size_t watch_sieve(const std::uint8_t* p, std::size_t n, std::size_t step, const std::uint8_t* t1,
@@ -387,6 +408,7 @@ const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, co
 Recode avx512_recode() { return avx512::recode; }
 LatinCopy avx512_latin_copy() { return avx512::latin_copy; }
 WatchCount avx512_watch_count() { return avx512::watch_count; }
+WatchTally avx512_watch_tally() { return avx512::watch_tally; }
 WatchSieve avx512_watch_sieve() { return avx512::watch_sieve; }
 
 }  // namespace murtav::simd

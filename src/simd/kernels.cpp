@@ -10,6 +10,7 @@ extern const Kernels sse41_kernels;
 extern const Kernels avx2_kernels;
 Recode avx512_recode();
 WatchCount avx512_watch_count();
+WatchTally avx512_watch_tally();
 WatchSieve avx512_watch_sieve();
 const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                   const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
@@ -26,6 +27,7 @@ Kernels make_avx512() {
   k.tier = Tier::avx512;
   k.recode = avx512_recode();
   k.watch_count = avx512_watch_count();
+  k.watch_tally = avx512_watch_tally();
   k.watch_sieve = avx512_watch_sieve();
   k.decode = avx512_decode;
   k.encode_run = avx512_encode_run_for;

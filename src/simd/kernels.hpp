@@ -74,6 +74,15 @@ struct Tally {
 };
 using WatchCount = Tally (*)(const std::uint8_t* p, std::size_t n, std::uint8_t toggle, const std::uint8_t* lo,
                              const std::uint8_t* hi);
+// Candidates of 16 bits, as two tables of the kind above: pair k holds bits
+// 8k to 8k + 7, so bit i is set in the 16 bits of lo[.][b & 15] & hi[.][b >> 4]
+// exactly when b is candidate i. A shuffle gives bytes, so each byte of the
+// bit set has its own pair.
+struct CandidateTables {
+  alignas(16) std::uint8_t lo[2][16];
+  alignas(16) std::uint8_t hi[2][16];
+};
+using WatchTally = Tally (*)(const std::uint8_t* p, std::size_t n, std::uint8_t toggle, const CandidateTables& c);
 // The first place from p on, in steps of `step` bytes, whose step holds an
 // ASCII byte of table1 or table2 (one per low four bits; 0xFF for none), or
 // the last step's end before n.
@@ -94,6 +103,7 @@ struct Kernels {
   LatinCopy latin_copy = nullptr;
   Decode decode = nullptr;
   WatchCount watch_count = nullptr;
+  WatchTally watch_tally = nullptr;
   WatchSieve watch_sieve = nullptr;
   ToCp1251 to_cp1251 = nullptr;
   FromCp1251 from_cp1251 = nullptr;

@@ -22,9 +22,21 @@ Tally watch_count(const std::uint8_t* p, std::size_t n, std::uint8_t t, const st
   return {count, seen};
 }
 
+Tally watch_tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const CandidateTables& c) {
+  std::uint64_t count = 0;
+  unsigned seen = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned l = p[i] & 15, h = p[i] >> 4;
+    count += p[i] == t;
+    seen |= (c.lo[0][l] & c.hi[0][h]) | (c.lo[1][l] & c.hi[1][h]) << 8;
+  }
+  return {count, seen};
+}
+
 }  // namespace
 
 extern const Kernels scalar_kernels;
-const Kernels scalar_kernels = {Tier::scalar, 0, recode, nullptr, nullptr, nullptr, watch_count, nullptr};
+const Kernels scalar_kernels = {Tier::scalar, 0, recode, nullptr, nullptr, nullptr, watch_count, watch_tally,
+                                   nullptr};
 
 }  // namespace murtav::simd

@@ -292,7 +292,8 @@ TEST(Api, ReadBackAfterFinish) {
   } cases[] = {
       {Encoding::win, Encoding::tra, "`", "a`b`c " + mir, 2, false, '^'},
       {Encoding::win, Encoding::tra, "`", "^{ " + mir, 0, false, '}'},
-      {Encoding::win, Encoding::tra, "^", "^{}|~@#` " + mir, 1, false, 0},
+      {Encoding::win, Encoding::tra, "^", "^{}|~@#` " + mir, 1, false, '\x01'},
+      {Encoding::win, Encoding::tra, "^", "^{}|~@#`\x01\x02\x04\x05\x06\x18\x19\x1F " + mir, 1, false, 0},
       {Encoding::koi, Encoding::tra, "h", test::from_utf8("жжж", ENC_KOI), 3, false, '^'},
       {Encoding::win, Encoding::tra, "#!", mir + " " + mir, 0, true, '^'},
       {Encoding::win, Encoding::tra, "{}", "^{ " + mir, 1, true, '}'},
@@ -392,7 +393,7 @@ ReadBack counted_on_the_reference(int e, int v, const std::string& toggle, const
   const auto per_text = static_cast<std::size_t>(std::count(toggle.begin(), toggle.end(), toggle[0]));
   want.stray_toggles = static_cast<std::size_t>(std::count(out.begin(), out.end(), toggle[0])) - texts * per_text;
   want.long_toggle = toggle.size() > 1 && texts > 0;
-  for (const char c : std::string_view("^{}|~@#`"))
+  for (const char c : std::string_view(suggested_toggles))
     if (c != toggle[0] && in.find(c) == std::string::npos) {
       want.free_toggle = c;
       break;

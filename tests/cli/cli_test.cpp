@@ -483,10 +483,18 @@ TEST(ReadBack, WarnsOnceWhenTheOutputWillNotReadBack) {
       {{"w", "t"}, "a`b " + w("мир"), "a`b `mir`", once + "the input has no '^': try murtav w t '^'\n"},
       {{"w", "t"}, w("вс` ёж"), "`vs` jozh`", once + "the input has no '^': try murtav w t '^'\n"},
       {{"win", "t12"}, w("^ вс`"), "^ `vs``", once + "the input has no '{': try murtav win t12 '{'\n"},
+      // Where every printable candidate is taken, a control character, as the shell writes it.
+      {{"w", "t"}, w("^{}|~@#` мир"), "^{}|~@#` `mir`", once + "the input has no '\\x01': try murtav w t $'\\x01'\n"},
       {{"w", "t"},
-       w("^{}|~@#` мир"),
-       "^{}|~@#` `mir`",
-       once + "the input has each of ^ { } | ~ @ # `: choose a toggle character it lacks\n"},
+       w("^{}|~@#`\x01\x02 мир"),
+       "^{}|~@#`\x01\x02 `mir`",
+       once + "the input has no '\\x04': try murtav w t $'\\x04'\n"},
+      {{"w", "t"},
+       w("^{}|~@#`\x01\x02\x04\x05\x06\x18\x19\x1F мир"),
+       "^{}|~@#`\x01\x02\x04\x05\x06\x18\x19\x1F `mir`",
+       once +
+           "the input has each of ^ { } | ~ @ # ` \\x01 \\x02 \\x04 \\x05 \\x06 \\x18 \\x19 \\x1F: choose a toggle "
+           "character it lacks\n"},
       {{"w", "t", "h"},
        w("Жук и ёж"),
        "hZHuk i jozhh",
@@ -542,6 +550,73 @@ TEST(ReadBack, WarnsOnceWhenTheOutputWillNotReadBack) {
     EXPECT_EQ(r.err, k.err) << k.in;
     EXPECT_EQ(r.status, 0);
   }
+}
+
+// A page of text as the shell gives it: what cmd writes.
+std::string output_of(const std::string& cmd) {
+  std::string got;
+  FILE* f = popen(cmd.c_str(), "r");
+  if (!f) return got;
+  char buf[65536];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) got.append(buf, n);
+  pclose(f);
+  return got;
+}
+
+// The toggle that a warning's "try murtav w t ..." names, as the shell reads
+// it: '^' or $'\x01'; 0 where it names none.
+char suggested_in(const std::string& err) {
+  const std::string try_ = "try murtav w t ";
+  const std::size_t at = err.find(try_);
+  if (at == std::string::npos) return 0;
+  const std::string arg = err.substr(at + try_.size(), err.find('\n', at) - at - try_.size());
+  if (arg.size() == 3 && arg[0] == '\'' && arg[2] == '\'') return arg[1];
+  if (arg.size() == 7 && arg.compare(0, 4, "$'\\x") == 0 && arg[6] == '\'')
+    return static_cast<char>(std::stoi(arg.substr(4, 2), nullptr, 16));
+  return 0;
+}
+
+// The Russian manual pages together have every printable toggle the warning
+// used to suggest: what it suggests now, given as the toggle, reads back, on
+// each page and on all of them at once; a page without the grave accent has
+// no stray toggle and no warning.
+TEST(ReadBack, TheSuggestedToggleReadsBackOnTheRussianManualPages) {
+  const std::filesystem::path dir = "/usr/share/man/ru";
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no Russian manual pages (manpages-ru)";
+  std::vector<std::pair<std::string, std::string>> pages;
+  std::string all;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file() || e.path().extension() != ".gz") continue;
+    std::string page = output_of("zcat '" + e.path().string() + "' | iconv -c -f UTF-8 -t CP1251 2>/dev/null");
+    ASSERT_FALSE(page.empty()) << e.path();
+    all += page;
+    pages.emplace_back(e.path().filename().string(), std::move(page));
+  }
+  if (pages.empty()) GTEST_SKIP() << "no Russian manual pages (manpages-ru)";
+  pages.emplace_back("all pages", all);
+  int warned = 0, controls = 0;
+  for (const auto& [name, page] : pages) {
+    const Outcome first = run_murtav({"w", "t"}, page);
+    ASSERT_EQ(first.status, 0) << name;
+    if (page.find('`') == std::string::npos) {
+      EXPECT_EQ(first.err, "") << name;
+      continue;
+    }
+    ++warned;
+    const char t = suggested_in(first.err);
+    ASSERT_NE(t, 0) << name << ": " << first.err;
+    ASSERT_EQ(page.find(t), std::string::npos) << name;
+    controls += static_cast<unsigned char>(t) < 0x20;
+    const std::string toggle(1, t);
+    const Outcome there = run_murtav({"w", "t", toggle}, page);
+    EXPECT_EQ(there.err, "") << name;
+    const Outcome back = run_murtav({"t", "w", toggle}, there.out);
+    EXPECT_TRUE(test::same_bytes(back.out, page)) << name;
+    EXPECT_EQ(back.status, 0) << name;
+  }
+  // As the pages are: some have the grave accent, and together they have every printable candidate.
+  EXPECT_GT(warned, 1);
+  EXPECT_GT(controls, 0);
 }
 
 // The program converts each block where it read it: every recoding, the

@@ -39,9 +39,11 @@ TEST(FastPaths, ToggleWatchKernelsCountExactly) {
     if (!test::use(k)) continue;
     for (int round = 0; round < 2000; ++round) {
       std::string in(round < 100 ? round : rng() % 5000, '\0');
-      const char pool[] = "^{}|~@#`ab\x80\xFF";
-      for (char& c : in) c = rng() % 50 ? static_cast<char>(rng() % 256 & 0x7B) : pool[rng() % (sizeof pool - 1)];
-      const auto t = static_cast<std::uint8_t>(round % 7 == 0 ? 0xFF : "`#ha{"[round % 5]);
+      // The candidates, their neighbours in the tables (bytes that share their
+      // low or high four bits), and high bytes.
+      const std::string pool = std::string(toggle_candidates) + "ab\x03\x07\x08\x1A\x1B\x80\xFF";
+      for (char& c : in) c = rng() % 50 ? static_cast<char>(rng() % 256 & 0x7B) : pool[rng() % pool.size()];
+      const auto t = static_cast<std::uint8_t>(round % 7 == 0 ? 0xFF : "`#ha{\x01\x1F"[round % 7]);
       ToggleWatch w(t, test::current_kernels());
       w.scan(reinterpret_cast<const std::uint8_t*>(in.data()), in.size());
       const Watched want = watched_plainly(in, t);
@@ -66,7 +68,7 @@ TEST(FastPaths, ToggleWatchKernelsCountExactly) {
 TEST(FastPaths, ToggleWatchSievesSparseTextExactly) {
   std::mt19937 rng(77);
   const test::RestoreKernels restore;
-  const std::uint8_t toggles[] = {'`', '^', '#', '.', '>', 'N', 0x00, 0xAB};
+  const std::uint8_t toggles[] = {'`', '^', '#', '.', '>', 'N', 0x00, 0xAB, 0x11, 0x1F};
   for (test::Tier k : test::KERNELS) {
     if (!test::use(k)) continue;
     for (int round = 0; round < 120; ++round) {
