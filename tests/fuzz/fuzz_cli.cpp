@@ -1,5 +1,6 @@
 // Any argument vector and input through the front end: one of its messages with
-// status 1, the usage text, or the conversion the names ask for, with status 0.
+// status 1, the usage text, or the conversion the names ask for, with status 0
+// (or 1 where UTF-8 lost a character on its way into a page).
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -38,7 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status == 1) {
     bool known = false;
     for (const char* m : messages) known = known || out == m;
-    FUZZ_CHECK(known);
+    if (!known) {
+      // A conversion from UTF-8 into a page that lacked a character or met
+      // ill-formed UTF-8: written whole, each such as '?', and a failure.
+      FUZZ_CHECK(args.size() >= 3);
+      std::vector<std::string> named(args.begin() + 1, args.end());
+      const Settings s = test::settings_of(named);
+      FUZZ_CHECK(s.encinp == static_cast<int>(Encoding::utf8) && s.encout != ENC_TRA &&
+                 s.encout != static_cast<int>(Encoding::utf8));
+      FUZZ_CHECK(out == test::convert(s, input));
+    }
     return 0;
   }
   FUZZ_CHECK(status == 0);
