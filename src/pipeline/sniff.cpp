@@ -31,11 +31,13 @@ void Utf8Sniffer::scan(const std::uint8_t* p, std::size_t n) {
     held_n_ = 0;
   }
   while (p < end) {
-    while (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if (w & 0x8080808080808080ULL) break;
-      p += 8;
+    // It runs beside every recoding, and ASCII text is scanned to its end: a
+    // plain loop over a span that the compiler turns into vector code.
+    while (end - p >= 256) {
+      std::uint8_t any = 0;
+      for (int i = 0; i < 256; ++i) any |= p[i];
+      if (any & 0x80) break;
+      p += 256;
     }
     while (p < end && *p < 0x80) ++p;
     if (p == end) break;
