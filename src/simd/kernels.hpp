@@ -57,7 +57,7 @@ struct DecodeState {
 // characters dropped, for as long as the kernel's loads (a byte and its
 // successor) stay before `end` and it has not reached `stop`. Its stores reach
 // no further than o + (stop - q) + DECODE_SLACK. Returns where it stopped,
-// after q whenever end - q > 2 * width.
+// after q whenever end - q > 16: every tier ends with 16-byte windows.
 using Decode = const std::uint8_t* (*)(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                        const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
                                        DecodeState& state);
