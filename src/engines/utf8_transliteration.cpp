@@ -82,17 +82,11 @@ class Restorer final : public Writer {
   const std::uint8_t marker_;
 };
 
-class Utf8Encoder final : public Engine {
+// What both ways share: the CP1251 engine that does the work, what its
+// markers stand for, and the pieces a block is passed in where it cannot be
+// rewritten where it lies.
+class ThroughCp1251 : public Engine {
  public:
-  Utf8Encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k)
-      : job_(on_cp1251(job)),
-        to_cp1251_(k.to_cp1251),
-        width_(k.width),
-        marker_(marker_for(job.toggle)),
-        restorer_(out, held_, marker_),
-        inner_out_(restorer_),
-        inner_(make_encoder(job_, inner_out_, held, k)) {}
-
   void block(const std::uint8_t* p, std::size_t n) override {
     scratch_.resize(std::min(n, STREAM_BLOCK) + 1);
     while (n > 0) {
@@ -101,6 +95,40 @@ class Utf8Encoder final : public Engine {
       p += k;
       n -= k;
     }
+  }
+
+ protected:
+  // writer gives the markers back; it is the derived engine's, made after this.
+  ThroughCp1251(std::uint8_t marker, Writer& writer) : marker_(marker), inner_out_(writer) {}
+  // The n bytes at p as the CP1251 engine reads them, at o (which may be p), and through it.
+  virtual void pass(const std::uint8_t* p, std::size_t n, std::uint8_t* o) = 0;
+  void hand_on(const std::uint8_t* p, std::size_t n) {
+    inner_->block(p, n);
+    inner_out_.flush();
+  }
+  void end_inner() {
+    inner_->end();
+    inner_out_.flush();
+  }
+
+  const std::uint8_t marker_;
+  Held held_;
+  OutputBuffer inner_out_;
+  std::unique_ptr<Engine> inner_;
+
+ private:
+  std::vector<std::uint8_t> scratch_;
+};
+
+class Utf8Encoder final : public ThroughCp1251 {
+ public:
+  Utf8Encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k)
+      : ThroughCp1251(marker_for(job.toggle), restorer_),
+        job_(on_cp1251(job)),
+        to_cp1251_(k.to_cp1251),
+        width_(k.width),
+        restorer_(out, held_, marker_) {
+    inner_ = make_encoder(job_, inner_out_, held, k);
   }
   // Each letter gives one byte for two and every other byte one: it fits where it lies.
   void block_overwriting(std::uint8_t* p, std::size_t n) override {
@@ -114,8 +142,7 @@ class Utf8Encoder final : public Engine {
       lead_ = -1;
       inner_->block(m, 1);
     }
-    inner_->end();
-    inner_out_.flush();
+    end_inner();
   }
   std::uint64_t take_toggles_written() override { return inner_->take_toggles_written(); }
 
@@ -125,8 +152,7 @@ class Utf8Encoder final : public Engine {
     return marker_;
   }
 
-  // The bytes at p as the CP1251 engine reads them, at o (which may be p), and through it.
-  void pass(const std::uint8_t* p, std::size_t n, std::uint8_t* o) {
+  void pass(const std::uint8_t* p, std::size_t n, std::uint8_t* o) override {
     const std::uint8_t* const o0 = o;
     std::size_t i = 0;
     if (lead_ >= 0 && n > 0) {
@@ -164,19 +190,13 @@ class Utf8Encoder final : public Engine {
         }
       }
     }
-    inner_->block(o0, static_cast<std::size_t>(o - o0));
-    inner_out_.flush();
+    hand_on(o0, static_cast<std::size_t>(o - o0));
   }
 
   const Job job_;  // the encoder keeps a view of its toggle text
   const simd::ToCp1251 to_cp1251_;
   const std::size_t width_;
-  const std::uint8_t marker_;
-  Held held_;
   Restorer restorer_;
-  OutputBuffer inner_out_;
-  std::unique_ptr<Engine> inner_;
-  std::vector<std::uint8_t> scratch_;
   int lead_ = -1;  // D0 or D1 at the end of the last block
 };
 
@@ -238,34 +258,22 @@ inline bool ascii32(const std::uint8_t* p) {
   return ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080u) == 0;
 }
 
-class Utf8Decoder final : public Engine {
+class Utf8Decoder final : public ThroughCp1251 {
  public:
   Utf8Decoder(const Job& job, OutputBuffer& out, const simd::Kernels& k)
-      : toggle_(job.toggle_char()),
-        marker_(marker_for(std::string(1, static_cast<char>(toggle_)))),
-        writer_(out, held_, marker_, k),
-        inner_out_(writer_),
-        inner_(make_decoder(on_cp1251(job), inner_out_, k)) {}
+      : ThroughCp1251(marker_for(std::string(1, static_cast<char>(job.toggle_char()))), writer_),
+        toggle_(job.toggle_char()),
+        writer_(out, held_, marker_, k) {
+    inner_ = make_decoder(on_cp1251(job), inner_out_, k);
+  }
 
-  void block(const std::uint8_t* p, std::size_t n) override {
-    scratch_.resize(std::min(n, STREAM_BLOCK));
-    while (n > 0) {
-      const std::size_t k = std::min(n, STREAM_BLOCK);
-      pass(p, k, scratch_.data());
-      p += k;
-      n -= k;
-    }
-  }
   void block_overwriting(std::uint8_t* p, std::size_t n) override { pass(p, n, p); }
-  void end() override {
-    inner_->end();
-    inner_out_.flush();
-  }
+  void end() override { end_inner(); }
 
  private:
   // Every byte from 0x80 up but the toggle character is other text for the
   // decoder: it stands as the marker, and is given back after it.
-  void pass(const std::uint8_t* p, std::size_t n, std::uint8_t* o) {
+  void pass(const std::uint8_t* p, std::size_t n, std::uint8_t* o) override {
     for (std::size_t i = 0; i < n; ++i) {
       // Transliterated text is mostly ASCII: 32 bytes at a time where they are.
       if (n - i >= 32 && ascii32(p + i)) {
@@ -281,17 +289,11 @@ class Utf8Decoder final : public Engine {
         o[i] = b;
       }
     }
-    inner_->block(o, n);
-    inner_out_.flush();
+    hand_on(o, n);
   }
 
   const std::uint8_t toggle_;
-  const std::uint8_t marker_;
-  Held held_;
   Utf8Writer writer_;
-  OutputBuffer inner_out_;
-  std::unique_ptr<Engine> inner_;
-  std::vector<std::uint8_t> scratch_;
 };
 
 }  // namespace
