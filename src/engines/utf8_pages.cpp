@@ -103,26 +103,30 @@ class Utf8ToPage final : public Engine {
     block_ = p;
     const std::uint8_t* const end = p + n;
     if (held_n_ > 0) p = take_held(p, end);
+    std::uint64_t lf = 0;
+    const std::size_t width = kernels_.width;
     while (p < end) {
       // Each unit that begins in the slice writes at most one byte, whatever
       // it reads past the slice's end.
       const std::uint8_t* const stop = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), SLICE);
-      // The kernel's last store may reach a vector past what it writes.
-      std::uint8_t* const start = out_.reserve(SLICE + 64);
+      std::uint8_t* const start = out_.reserve(SLICE + RUN_OVER);
       std::uint8_t* o = start;
       while (p < stop) {
         // Russian text is ASCII and letters, which the kernel writes a vector
         // at a time as CP1251, recoded to the page where it is another; it
-        // stops at any other character, and a vector's worth goes unit by unit.
-        const std::size_t width = kernels_.width;
-        if (kernels_.to_cp1251 && static_cast<std::size_t>(stop - p) > 2 * width) {
+        // stops at any other character, and a vector's worth goes unit by
+        // unit. It runs on past the slice, so that only the block's end is
+        // left to the loop below.
+        if (kernels_.to_cp1251 && static_cast<std::size_t>(end - p) > 2 * width) {
           std::uint8_t* const from = o;
           unsigned carry = 0;
-          p = kernels_.to_cp1251(p, stop, o, carry);
+          p = kernels_.to_cp1251(p, std::min(end, stop + 2 * width), o, carry, lf);
           if (through_cp1251_) kernels_.recode(from_cp1251_, from, from, static_cast<std::size_t>(o - from));
+          if (p >= stop) break;
         }
         const std::uint8_t* const part =
-            kernels_.to_cp1251 && static_cast<std::size_t>(stop - p) > 3 * width ? p + width : stop;
+            !kernels_.to_cp1251 ? stop : static_cast<std::size_t>(end - p) > 3 * width ? p + width : end;
+        const std::uint8_t* const from = p;
         while (p < part) {
           p = copy_ascii(p, part, o);
           if (p == part) break;
@@ -135,10 +139,11 @@ class Utf8ToPage final : public Engine {
           write(u, p, offset_ + static_cast<std::uint64_t>(p - block_), o);
           p += u.len;
         }
+        lf += static_cast<std::uint64_t>(std::count(from, p, '\n'));
       }
       out_.commit(static_cast<std::size_t>(o - start));
     }
-    if (!lines_known()) lines_ += line_ends(block_, static_cast<std::size_t>(end - block_));
+    lines_ += lf;
     offset_ += n;
   }
 
@@ -161,14 +166,10 @@ class Utf8ToPage final : public Engine {
 
  private:
   static constexpr std::size_t SLICE = 16384;
-
-  bool lines_known() const { return losses_.lacked > 0 && losses_.ill_formed > 0; }
-
-  // The toggle watch's kernel counts a byte fast: here LF, with no candidates.
-  std::uint64_t line_ends(const std::uint8_t* p, std::size_t n) const {
-    static constexpr std::uint8_t none[16] = {};
-    return kernels_.watch_count(p, n, '\n', none, none).count;
-  }
+  // Past the slice: the kernel's run of up to two vectors and the last store's
+  // vector, or the unit-by-unit loop's three vectors at the block's end.
+  static constexpr std::size_t RUN_OVER = 4 * 64;
+  static_assert(SLICE + RUN_OVER <= STREAM_BLOCK);
 
   // The line of a byte in the current block, or of a held unit, which holds no LF.
   std::uint64_t line_at(const std::uint8_t* p) const {
@@ -242,7 +243,7 @@ class Utf8ToPage final : public Engine {
   Losses losses_;
   const std::uint8_t* block_ = nullptr;  // the current block; null while a held unit is written
   std::uint64_t offset_ = 0;             // of the current block in the input
-  std::uint64_t lines_ = 0;              // LF bytes before the current block, while a first is missing
+  std::uint64_t lines_ = 0;              // LF bytes before the current block
   std::uint8_t held_[4] = {};
   std::size_t held_n_ = 0;
   std::uint64_t held_offset_ = 0;

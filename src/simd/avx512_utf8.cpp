@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "simd/interleave.hpp"
+#include "tables/utf8.hpp"
 
 namespace murtav::simd {
 
@@ -18,33 +19,33 @@ namespace avx512 {
 
 inline __m512i splat(int b) { return _mm512_set1_epi8(static_cast<char>(b)); }
 
-// The bytes of x from lo to hi.
-inline __mmask64 in_range(__m512i x, int lo, int hi) {
-  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, splat(lo)), splat(hi - lo));
-}
-
-const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& out, unsigned& carry) {
+const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& out, unsigned& carry,
+                              std::uint64_t& line_ends) {
+  const __m512i lo = _mm512_load_si512(letters_in_utf8.cp1251[0]), hi = _mm512_load_si512(letters_in_utf8.cp1251[1]);
   std::uint8_t* o = out;
-  std::uint64_t c = carry;
+  std::uint64_t c = carry, lf = 0;
   while (end - q > 64) {
     const __m512i v = _mm512_loadu_si512(q);
     const std::uint64_t high = _mm512_movepi8_mask(v);
+    const std::uint64_t lines = _mm_popcnt_u64(_mm512_cmpeq_epi8_mask(v, splat('\n')));
     if ((high | c) == 0) {
+      lf += lines;
       _mm512_storeu_si512(o, v);
       o += 64;
       q += 64;
       continue;
     }
     const __m512i n = _mm512_loadu_si512(q + 1);
-    const __mmask64 d0 = _mm512_cmpeq_epi8_mask(v, splat(0xD0)), d1 = _mm512_cmpeq_epi8_mask(v, splat(0xD1));
-    const __mmask64 e81 = _mm512_cmpeq_epi8_mask(n, splat(0x81)), e91 = _mm512_cmpeq_epi8_mask(n, splat(0x91));
-    const std::uint64_t lead = (d0 & (in_range(n, 0x90, 0xBF) | e81)) | (d1 & (in_range(n, 0x80, 0x8F) | e91));
+    // A lead D0 or D1 and a continuation after it index the letters' table;
+    // the continuation's low six bits and the lead's last bit are the index.
+    const __mmask64 d = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, splat(0xFE)), splat(0xD0));
+    const __mmask64 pair = _mm512_mask_cmplt_epi8_mask(d, n, splat(0xC0));
+    const __m512i index = _mm512_ternarylogic_epi32(n, _mm512_slli_epi16(v, 6), splat(0x40), 0x78);  // n ^ (v << 6 & 0x40)
+    const __m512i byte = _mm512_permutex2var_epi8(lo, index, hi);
+    const std::uint64_t lead = _mm512_mask_test_epi8_mask(pair, byte, byte);
     const std::uint64_t seconds = lead << 1 | c;
     if (high & ~(lead | seconds)) break;
-    // А..п are D0 90..BF, р..я D1 80..8F; their CP1251 bytes C0..EF and F0..FF.
-    __m512i byte = _mm512_mask_add_epi8(_mm512_add_epi8(n, splat(0x70)), d0, n, splat(0x30));
-    byte = _mm512_mask_mov_epi8(byte, d0 & e81, splat(0xA8));
-    byte = _mm512_mask_mov_epi8(byte, d1 & e91, splat(0xB8));
+    lf += lines;
     // Compressed in the register and stored whole: what lies past the bytes
     // kept is over bytes already read, and written over next.
     _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(~seconds, _mm512_mask_mov_epi8(v, lead, byte)));
@@ -54,6 +55,7 @@ const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* end, st
   }
   out = o;
   carry = 0;
+  line_ends += lf;
   return q + c;
 }
 

@@ -91,7 +91,7 @@ using WatchSieve = std::size_t (*)(const std::uint8_t* p, std::size_t n, std::si
 
 // UTF-8 of the Russian letters to CP1251, and back: see generic/utf8.inl.
 using ToCp1251 = const std::uint8_t* (*)(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& o,
-                                         unsigned& carry);
+                                         unsigned& carry, std::uint64_t& line_ends);
 using FromCp1251 = const std::uint8_t* (*)(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& o);
 
 struct Kernels {

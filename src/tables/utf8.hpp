@@ -121,6 +121,35 @@ inline constexpr std::array<const PageFromChars*, NROWS> pages_from_chars = {
 using detail::pages_from_chars;
 using detail::utf8_pages;
 
+// The 66 Russian letters in UTF-8 are D0 or D1 and a second byte 80..BF: the
+// CP1251 byte of each, at (lead & 1) << 6 | (second & 0x3F), and 0 for the
+// other characters there, for a 128-byte table lookup.
+struct LettersInUtf8 {
+  alignas(64) std::uint8_t cp1251[2][64];
+};
+
+namespace detail {
+constexpr LettersInUtf8 make_letters_in_utf8() {
+  LettersInUtf8 t{};
+  for (int p = 0; p < NLETTERS; ++p) {
+    const int b = wintab[p];
+    const char32_t u = winchars[b - 0x80];
+    if (u < 0x400 || u > 0x47F) throw "a Russian letter outside D0 and D1";
+    t.cp1251[u >> 6 & 1][u & 0x3F] = static_cast<std::uint8_t>(b);
+  }
+  return t;
+}
+}  // namespace detail
+inline constexpr LettersInUtf8 letters_in_utf8 = detail::make_letters_in_utf8();
+static_assert(letters_in_utf8.cp1251[0][0x01] == 0xA8 && letters_in_utf8.cp1251[0][0x10] == 0xC0 &&
+              letters_in_utf8.cp1251[1][0x0F] == 0xFF && letters_in_utf8.cp1251[1][0x11] == 0xB8);
+static_assert([] {
+  int n = 0;
+  for (const auto& half : letters_in_utf8.cp1251)
+    for (const std::uint8_t b : half) n += b != 0;
+  return n == NLETTERS;
+}());
+
 // CP1251's byte without a character is U+0098 and comes back from it.
 static_assert((*utf8_pages[row(Encoding::win)])[0x18].bytes[0] == 0xC2 &&
               (*utf8_pages[row(Encoding::win)])[0x18].bytes[1] == 0x98);

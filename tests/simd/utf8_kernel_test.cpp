@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,10 +63,13 @@ TEST(Utf8Kernels, AgreeWithAPlainWalk) {
       std::vector<std::uint8_t> out(in.size() + 64);
       std::uint8_t* o = out.data();
       unsigned carry = 0;
+      std::uint64_t lines = 7;
       const auto* q = reinterpret_cast<const std::uint8_t*>(in.data());
-      const std::size_t got = static_cast<std::size_t>(kern.to_cp1251(q, q + in.size(), o, carry) - q);
+      const std::size_t got = static_cast<std::size_t>(kern.to_cp1251(q, q + in.size(), o, carry, lines) - q);
       const auto written = static_cast<std::size_t>(o - out.data());
       ASSERT_LE(got, took) << test::name(k) << " round " << round;
+      ASSERT_EQ(lines, 7 + static_cast<std::uint64_t>(std::count(in.begin(), in.begin() + got, '\n')))
+          << test::name(k) << " round " << round;
       if (took == in.size()) {
         ASSERT_LE(in.size() - got, vector + 1) << test::name(k) << " round " << round;
       }

@@ -14,16 +14,20 @@ inline V in_range(V x, int lo, int hi) {
 // From q on, while a vector and the byte after it are before end: ASCII as it
 // is, each letter's two bytes as its CP1251 byte, at o. carry: the first byte
 // at q is the second of a letter already written. Returns where it stopped,
-// past such a second byte.
+// past such a second byte, with the LF bytes it took added to line_ends: a
+// page that lacks a character reports its line, and counting here spares the
+// engine a second pass over the input.
 inline const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& out,
-                                     unsigned& carry) {
+                                     unsigned& carry, std::uint64_t& line_ends) {
   constexpr std::size_t W = V::width;
   std::uint8_t* o = out;
-  std::uint64_t c = carry;
+  std::uint64_t c = carry, lf = 0;
   while (static_cast<std::size_t>(end - q) > W) {
     const V v = V::load(q);
     const std::uint64_t high = mask(v);
+    const unsigned lines = count_bits<V>(mask(eq(v, V::splat('\n'))));
     if ((high | c) == 0) {
+      lf += lines;
       v.store(o);
       o += W;
       q += W;
@@ -36,6 +40,7 @@ inline const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* 
     const std::uint64_t letters = mask(lead);
     const std::uint64_t seconds = (letters << 1 | c) & ((std::uint64_t{1} << W) - 1);
     if (high & ~(letters | seconds)) break;
+    lf += lines;
     // А..п are D0 90..BF, р..я D1 80..8F; their CP1251 bytes C0..EF and F0..FF.
     V byte = n + blend(V::splat(0x70), V::splat(0x30), d0);
     byte = blend(byte, V::splat(0xA8), d0 & e81);
@@ -46,6 +51,7 @@ inline const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* 
   }
   out = o;
   carry = 0;
+  line_ends += lf;
   return q + c;
 }
 
