@@ -117,15 +117,15 @@ class Utf8ToPage final : public Engine {
         // stops at any other character, and a vector's worth goes unit by
         // unit. It runs on past the slice, so that only the block's end is
         // left to the loop below.
-        if (kernels_.to_cp1251 && static_cast<std::size_t>(end - p) > 2 * width) {
+        if (kernels_.to_cp1251_counting && static_cast<std::size_t>(end - p) > 2 * width) {
           std::uint8_t* const from = o;
           unsigned carry = 0;
-          p = kernels_.to_cp1251(p, std::min(end, stop + 2 * width), o, carry, lf);
+          p = kernels_.to_cp1251_counting(p, std::min(end, stop + 2 * width), o, carry, lf);
           if (through_cp1251_) kernels_.recode(from_cp1251_, from, from, static_cast<std::size_t>(o - from));
           if (p >= stop) break;
         }
         const std::uint8_t* const part =
-            !kernels_.to_cp1251 ? stop : static_cast<std::size_t>(end - p) > 3 * width ? p + width : end;
+            !kernels_.to_cp1251_counting ? stop : static_cast<std::size_t>(end - p) > 3 * width ? p + width : end;
         const std::uint8_t* const from = p;
         while (p < part) {
           p = copy_ascii(p, part, o);

@@ -170,7 +170,7 @@ class Utf8Encoder final : public ThroughCp1251 {
       // worth from where it stopped, and the last bytes of the block.
       if (to_cp1251_ && n - i > 2 * width_) {
         unsigned carry = 0;
-        std::uint64_t lines = 0;  // which no transliteration reports
+        std::uint64_t lines = 0;  // not counted: no transliteration reports a line
         i = static_cast<std::size_t>(to_cp1251_(p + i, p + n, o, carry, lines) - p);
       }
       const std::size_t stop = to_cp1251_ && n - i > 3 * width_ ? i + width_ : n;

@@ -19,6 +19,7 @@ namespace avx512 {
 
 inline __m512i splat(int b) { return _mm512_set1_epi8(static_cast<char>(b)); }
 
+template <bool Counting>
 const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& out, unsigned& carry,
                               std::uint64_t& line_ends) {
   const __m512i lo = _mm512_load_si512(letters_in_utf8.cp1251[0]), hi = _mm512_load_si512(letters_in_utf8.cp1251[1]);
@@ -27,7 +28,7 @@ const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* end, st
   while (end - q > 64) {
     const __m512i v = _mm512_loadu_si512(q);
     const std::uint64_t high = _mm512_movepi8_mask(v);
-    const std::uint64_t lines = _mm_popcnt_u64(_mm512_cmpeq_epi8_mask(v, splat('\n')));
+    const std::uint64_t lines = !Counting ? 0 : _mm_popcnt_u64(_mm512_cmpeq_epi8_mask(v, splat('\n')));
     if ((high | c) == 0) {
       lf += lines;
       _mm512_storeu_si512(o, v);
@@ -92,7 +93,7 @@ const std::uint8_t* from_cp1251(const std::uint8_t* q, const std::uint8_t* end, 
 }  // namespace avx512
 MURTAV_TARGET_END
 
-ToCp1251 avx512_to_cp1251() { return avx512::to_cp1251; }
+ToCp1251 avx512_to_cp1251(bool counting) { return counting ? avx512::to_cp1251<true> : avx512::to_cp1251<false>; }
 FromCp1251 avx512_from_cp1251() { return avx512::from_cp1251; }
 
 }  // namespace murtav::simd

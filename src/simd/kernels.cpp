@@ -16,7 +16,7 @@ const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, co
                                   const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
                                   DecodeState& state);
 EncodeRun avx512_encode_run_for(const EncodeLanes& t);
-ToCp1251 avx512_to_cp1251();
+ToCp1251 avx512_to_cp1251(bool counting);
 FromCp1251 avx512_from_cp1251();
 LatinCopy avx512_latin_copy();
 
@@ -31,7 +31,8 @@ Kernels make_avx512() {
   k.watch_sieve = avx512_watch_sieve();
   k.decode = avx512_decode;
   k.encode_run = avx512_encode_run_for;
-  k.to_cp1251 = avx512_to_cp1251();
+  k.to_cp1251 = avx512_to_cp1251(false);
+  k.to_cp1251_counting = avx512_to_cp1251(true);
   k.from_cp1251 = avx512_from_cp1251();
   k.latin_copy = avx512_latin_copy();
   return k;

@@ -105,7 +105,8 @@ struct Kernels {
   WatchCount watch_count = nullptr;
   WatchTally watch_tally = nullptr;
   WatchSieve watch_sieve = nullptr;
-  ToCp1251 to_cp1251 = nullptr;
+  ToCp1251 to_cp1251 = nullptr;           // line_ends left as they are
+  ToCp1251 to_cp1251_counting = nullptr;  // the same, counting line ends
   FromCp1251 from_cp1251 = nullptr;
 };
 

@@ -10,6 +10,16 @@
 
 // The tier's kernels, for the unit to name.
 constexpr Kernels tier_kernels(Tier t) {
-  return {t,           V::width,     recode::run,  encode::run_for, encode::latin_copy, decode::run,
-          watch::count, watch::tally, watch::sieve, utf8::to_cp1251, utf8::from_cp1251};
+  return {t,
+          V::width,
+          recode::run,
+          encode::run_for,
+          encode::latin_copy,
+          decode::run,
+          watch::count,
+          watch::tally,
+          watch::sieve,
+          utf8::to_cp1251<false>,
+          utf8::to_cp1251<true>,
+          utf8::from_cp1251};
 }

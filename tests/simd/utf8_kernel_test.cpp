@@ -63,9 +63,17 @@ TEST(Utf8Kernels, AgreeWithAPlainWalk) {
       std::vector<std::uint8_t> out(in.size() + 64);
       std::uint8_t* o = out.data();
       unsigned carry = 0;
-      std::uint64_t lines = 7;
+      std::uint64_t lines = 7, uncounted = 7;
       const auto* q = reinterpret_cast<const std::uint8_t*>(in.data());
-      const std::size_t got = static_cast<std::size_t>(kern.to_cp1251(q, q + in.size(), o, carry, lines) - q);
+      const std::size_t got = static_cast<std::size_t>(kern.to_cp1251_counting(q, q + in.size(), o, carry, lines) - q);
+      {
+        std::vector<std::uint8_t> again(out.size());
+        std::uint8_t* a = again.data();
+        unsigned c = 0;
+        ASSERT_EQ(kern.to_cp1251(q, q + in.size(), a, c, uncounted), q + got) << test::name(k) << " round " << round;
+        ASSERT_EQ(uncounted, 7u);
+        ASSERT_TRUE(std::equal(again.data(), a, out.data(), o)) << test::name(k) << " round " << round;
+      }
       const auto written = static_cast<std::size_t>(o - out.data());
       ASSERT_LE(got, took) << test::name(k) << " round " << round;
       ASSERT_EQ(lines, 7 + static_cast<std::uint64_t>(std::count(in.begin(), in.begin() + got, '\n')))

@@ -14,9 +14,10 @@ inline V in_range(V x, int lo, int hi) {
 // From q on, while a vector and the byte after it are before end: ASCII as it
 // is, each letter's two bytes as its CP1251 byte, at o. carry: the first byte
 // at q is the second of a letter already written. Returns where it stopped,
-// past such a second byte, with the LF bytes it took added to line_ends: a
-// page that lacks a character reports its line, and counting here spares the
-// engine a second pass over the input.
+// past such a second byte. Counting, it adds the LF bytes it took to
+// line_ends: a page that lacks a character reports its line, and counting here
+// spares the engine a second pass over the input.
+template <bool Counting>
 inline const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& out,
                                      unsigned& carry, std::uint64_t& line_ends) {
   constexpr std::size_t W = V::width;
@@ -25,7 +26,7 @@ inline const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* 
   while (static_cast<std::size_t>(end - q) > W) {
     const V v = V::load(q);
     const std::uint64_t high = mask(v);
-    const unsigned lines = count_bits<V>(mask(eq(v, V::splat('\n'))));
+    const unsigned lines = Counting ? count_bits<V>(mask(eq(v, V::splat('\n')))) : 0;
     if ((high | c) == 0) {
       lf += lines;
       v.store(o);
