@@ -66,17 +66,24 @@ class Restorer final : public Writer {
   void write(const char* p, std::size_t n) override {
     const auto* q = reinterpret_cast<const std::uint8_t*>(p);
     const std::uint8_t* const end = q + n;
-    while (q < end) {
-      const void* m = std::memchr(q, marker_, static_cast<std::size_t>(end - q));
+    const void* m = std::memchr(q, marker_, n);
+    // Most Russian text is letters and ASCII alone: a block without a marker
+    // goes on as it is, without a copy.
+    if (!m && n >= PASS_WHOLE) return out_.pass(q, n);
+    for (;;) {
       const std::uint8_t* const stop = m ? static_cast<const std::uint8_t*>(m) : end;
       out_.write(q, static_cast<std::size_t>(stop - q));
       if (!m) break;
       out_.outch(held_.pop());
       q = stop + 1;
+      m = std::memchr(q, marker_, static_cast<std::size_t>(end - q));
     }
   }
 
  private:
+  // Smaller pieces are gathered, so that a caller's small pieces do not each
+  // make a call of the writer.
+  static constexpr std::size_t PASS_WHOLE = 4096;
   OutputBuffer& out_;
   Held& held_;
   const std::uint8_t marker_;

@@ -164,13 +164,23 @@ int until_it_returns(F f) {
   }
 }
 
+// The input of a job from CP1251 text: the text in its input encoding.
+std::string input_of(Encoding from, Encoding to, const std::string& cp1251) {
+  if (from == Encoding::tra) return convert(Encoding::win, to == Encoding::utf8 ? to : Encoding::tra, cp1251);
+  return from == Encoding::utf8 ? convert(Encoding::win, from, cp1251) : cp1251;
+}
+
 TEST(Api, AWriterThatThrowsLosesNothingAndGetsNothingTwice) {
+  // Now and then bytes that the UTF-8 transliteration gives back after the
+  // CP1251 engine, and long stretches without them, which go on uncopied.
   const std::string sample = test::russian_texts().front();
   std::string text;
-  for (int i = 0; i < 300; ++i) text += sample;
-  for (auto [from, to] :
-       {std::pair{Encoding::win, Encoding::tra}, {Encoding::tra, Encoding::win}, {Encoding::win, Encoding::koi}}) {
-    const std::string in = from == Encoding::tra ? convert(Encoding::win, Encoding::tra, text) : text;
+  for (int i = 0; i < 300; ++i) text += i % 100 ? sample : sample + test::from_utf8("«ёж» — №1\n", ENC_WIN);
+  for (auto [from, to] : {std::pair{Encoding::win, Encoding::tra}, {Encoding::tra, Encoding::win},
+                          {Encoding::win, Encoding::koi}, {Encoding::utf8, Encoding::tra},
+                          {Encoding::tra, Encoding::utf8}, {Encoding::utf8, Encoding::koi},
+                          {Encoding::win, Encoding::utf8}}) {
+    const std::string in = input_of(from, to, text);
     const std::string want = convert(from, to, in);
     for (int every : {2, 3, 5}) {
       // A buffer the converter may overwrite, which a recoding maps where it is.
@@ -212,10 +222,11 @@ TEST(Api, AWriterThatThrowsLosesNothingAndGetsNothingTwice) {
 // piece, and what the writer did not take waits for the next, after what waited
 // before; in the end the writer has taken the whole conversion once.
 TEST(Api, AWriterThatThrowsOnCallsInARowLosesNoPiece) {
-  const std::string text = test::russian_texts().front().substr(0, 4000) + test::from_utf8(" конец", ENC_WIN);
-  for (auto [from, to] :
-       {std::pair{Encoding::win, Encoding::koi}, {Encoding::win, Encoding::tra}, {Encoding::tra, Encoding::win}}) {
-    const std::string in = from == Encoding::tra ? convert(Encoding::win, Encoding::tra, text) : text;
+  const std::string text = test::russian_texts().front().substr(0, 4000) + test::from_utf8(" «конец»", ENC_WIN);
+  for (auto [from, to] : {std::pair{Encoding::win, Encoding::koi}, {Encoding::win, Encoding::tra},
+                          {Encoding::tra, Encoding::win}, {Encoding::utf8, Encoding::tra},
+                          {Encoding::tra, Encoding::utf8}}) {
+    const std::string in = input_of(from, to, text);
     const std::string want = convert(from, to, in);
     for (int first : {1, 2, 3, 6})
       for (bool overwriting : {false, true}) {
