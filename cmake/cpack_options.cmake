@@ -1,5 +1,13 @@
 # Read by cpack before it makes a package.
 if(CPACK_GENERATOR STREQUAL "DEB")
+  # Debian wants a Maintainer and a signed changelog entry: the person who
+  # builds the packages, not an address made up for them.
+  if(NOT CPACK_PACKAGE_CONTACT)
+    message(FATAL_ERROR "The packages need the name and address of who builds them, for their "
+      "Maintainer field and changelog: configure with -DMURTAV_PACKAGE_CONTACT=\"Full Name <address>\", "
+      "or build them with tools/make-debs.sh, which takes DEBFULLNAME and DEBEMAIL or git's "
+      "user.name and user.email.")
+  endif()
   # The files must be where the packages put them: the library in the
   # multiarch directory, which GNUInstallDirs chooses only for the prefix /usr.
   if(NOT CPACK_MURTAV_INSTALL_PREFIX STREQUAL "/usr")

@@ -24,10 +24,9 @@ string(TIMESTAMP MURTAV_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${_murtav_saved_epoch}")
 
 # Generated documents: the manual page with the version and the installed paths,
-# the changelog, and the copyright file with the licence text of LICENSE.
+# the changelog (below), and the copyright file with the licence text of LICENSE.
 set(_gen "${PROJECT_BINARY_DIR}/generated")
 configure_file("${PROJECT_SOURCE_DIR}/doc/murtav.1" "${_gen}/murtav.1" @ONLY)
-configure_file("${PROJECT_SOURCE_DIR}/packaging/changelog.in" "${_gen}/changelog" @ONLY)
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" _licence)
 string(REGEX REPLACE "^.*\n(Permission is hereby granted)" "\\1" _licence "${_licence}")
 string(REGEX REPLACE "\n+$" "" _licence "${_licence}")
@@ -35,25 +34,49 @@ string(REPLACE "\n\n" "\n.\n" _licence "${_licence}")
 string(REPLACE "\n" "\n " MURTAV_LICENCE_TEXT " ${_licence}")
 configure_file("${PROJECT_SOURCE_DIR}/packaging/copyright.in" "${_gen}/copyright" @ONLY)
 
+# The changelog's entry is signed by whoever builds the packages, as Debian's
+# own tools sign it (tools/make-debs.sh finds them); there is no address of the
+# project's own to put there. Without one there is no changelog, and cpack
+# refuses (cmake/cpack_options.cmake).
+set(_docs "${_gen}/murtav.1")
+if(MURTAV_PACKAGE_CONTACT)
+  # The form Debian's Maintainer field and changelog trailer take; lintian
+  # checks the address part as well.
+  if(NOT MURTAV_PACKAGE_CONTACT MATCHES "^[^<>@]*[^<>@ ] <[^<>@ ]+@[^<>@ ]+[.][^<>@ .]+>$")
+    message(FATAL_ERROR "MURTAV_PACKAGE_CONTACT is \"${MURTAV_PACKAGE_CONTACT}\"; it needs the form "
+      "\"Full Name <address@domain>\", the builder of the packages.")
+  endif()
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/changelog.in" "${_gen}/changelog" @ONLY)
+  list(APPEND _docs "${_gen}/changelog")
+else()
+  file(REMOVE "${_gen}/changelog" "${_gen}/changelog.gz")
+endif()
+set(_changelog "")
 find_program(GZIP_EXECUTABLE gzip)
 if(GZIP_EXECUTABLE)
   set(_man "${_gen}/murtav.1.gz")
-  set(_changelog "${_gen}/changelog.gz")
-  add_custom_command(OUTPUT "${_man}" "${_changelog}"
-    COMMAND "${GZIP_EXECUTABLE}" -9 -n -f -k "${_gen}/murtav.1" "${_gen}/changelog"
-    DEPENDS "${_gen}/murtav.1" "${_gen}/changelog"
+  set(_zipped "${_man}")
+  if(MURTAV_PACKAGE_CONTACT)
+    set(_changelog "${_gen}/changelog.gz")
+    list(APPEND _zipped "${_changelog}")
+  endif()
+  add_custom_command(OUTPUT ${_zipped}
+    COMMAND "${GZIP_EXECUTABLE}" -9 -n -f -k ${_docs}
+    DEPENDS ${_docs}
     COMMENT "Compressing the manual page and the changelog" VERBATIM)
-  add_custom_target(murtav_docs ALL DEPENDS "${_man}" "${_changelog}")
+  add_custom_target(murtav_docs ALL DEPENDS ${_zipped})
 else()
   set(_man "${_gen}/murtav.1")
-  set(_changelog "${_gen}/changelog")
+  if(MURTAV_PACKAGE_CONTACT)
+    set(_changelog "${_gen}/changelog")
+  endif()
 endif()
 
 set(MURTAV_DEV_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/libmurtav-dev")
 
 install(TARGETS murtav RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES "${_man}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
-install(FILES doc/transliteration.md "${_gen}/copyright" "${_changelog}"
+install(FILES doc/transliteration.md "${_gen}/copyright" ${_changelog}
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 install(FILES packaging/murtav.bash RENAME murtav
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions COMPONENT program)
@@ -69,7 +92,7 @@ install(FILES ${PROJECT_BINARY_DIR}/murtavConfig.cmake ${PROJECT_BINARY_DIR}/mur
   DESTINATION ${MURTAV_CMAKE_DIR} COMPONENT dev)
 configure_file(cmake/murtav.pc.in "${_gen}/murtav.pc" @ONLY)
 install(FILES "${_gen}/murtav.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
-install(FILES "${_gen}/copyright" "${_changelog}" DESTINATION ${MURTAV_DEV_DOCDIR} COMPONENT dev)
+install(FILES "${_gen}/copyright" ${_changelog} DESTINATION ${MURTAV_DEV_DOCDIR} COMPONENT dev)
 
 # A stripped install (cmake --install --strip, and the packages) also drops the
 # compiler's notes from the program, and the debugging information and notes

@@ -4,7 +4,8 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME murtav)
 set(CPACK_PACKAGE_VENDOR "The murtav authors")
-set(CPACK_PACKAGE_CONTACT "The murtav authors <murtav@murtav.example.org>")
+# The Maintainer: whoever builds the packages (MURTAV_PACKAGE_CONTACT).
+set(CPACK_PACKAGE_CONTACT "${MURTAV_PACKAGE_CONTACT}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -3,9 +3,11 @@
 # scratch prefixes and uses each alone: the program with its manual page, its
 # documents and its completion; the library through the consumer, with CMake and
 # with pkg-config (tests/consumer/build.sh).
-# Usage: install_test.sh BUILDDIR SOURCEDIR VERSION
+# The changelog, signed by the packages' builder, is there exactly when the
+# build names one (MURTAV_PACKAGE_CONTACT, passed as CONTACT).
+# Usage: install_test.sh BUILDDIR SOURCEDIR VERSION [CONTACT]
 set -eu
-build=$1 src=$2 version=$3
+build=$1 src=$2 version=$3 contact=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sample="$src/examples/hello.cp1251.txt"
@@ -19,8 +21,15 @@ cmake --install "$build" --prefix "$dev" --component dev > /dev/null
 
 [ "$("$prog/bin/murtav" w t < "$sample")" = "$want" ]
 for f in share/man/man1/murtav.1.gz share/doc/murtav/transliteration.md share/doc/murtav/copyright \
-  share/doc/murtav/changelog.gz share/bash-completion/completions/murtav; do
+  share/bash-completion/completions/murtav; do
   grep -qx "./$f" "$work/program.files"
+done
+for changelog in "$prog/share/doc/murtav/changelog.gz" "$dev/share/doc/libmurtav-dev/changelog.gz"; do
+  if [ -n "$contact" ]; then
+    gzip -dc "$changelog" | tail -n 1 | grep -qF -- " -- $contact  "
+  elif [ -e "$changelog" ]; then
+    echo "FAILED: a changelog, $changelog, with no one to sign it"; exit 1
+  fi
 done
 if grep -E '^\./(include|lib)/' "$work/program.files" || grep -E '^\./(bin|share/man)/' "$work/dev.files"; then
   echo "FAILED: a file in the other component's place"; exit 1
