@@ -44,22 +44,29 @@ class PageToUtf8 final : public Engine {
   // kernel stops at, a vector's worth, goes by the page's own table.
   void block(const std::uint8_t* p, std::size_t n) override {
     const std::uint8_t* const end = p + n;
+    const std::size_t width = kernels_.width;
     while (p < end) {
       const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(end - p), SLICE);
       const std::uint8_t* const stop = p + len;
-      std::uint8_t* const start = out_.reserve(3 * SLICE + 2 * 64);
+      // The kernel runs on past the slice, so that only the block's end is
+      // left to the table.
+      const std::size_t reach = std::min<std::size_t>(static_cast<std::size_t>(end - p), len + RUN_OVER);
+      std::uint8_t* const start = out_.reserve(3 * (SLICE + RUN_OVER) + 2 * 64);
       std::uint8_t* o = start;
       const std::uint8_t* cp1251 = p;
       if (kernels_.from_cp1251 && through_cp1251_) {
-        kernels_.recode(to_cp1251_, p, scratch_, len);
+        kernels_.recode(to_cp1251_, p, scratch_, reach);
         cp1251 = scratch_;
       }
       const std::uint8_t* const base = p;
       while (p < stop) {
-        if (kernels_.from_cp1251)
-          p = base + (kernels_.from_cp1251(cp1251 + (p - base), cp1251 + len, o) - cp1251);
-        const std::uint8_t* const part =
-            kernels_.from_cp1251 && stop - p > static_cast<std::ptrdiff_t>(2 * kernels_.width) ? p + kernels_.width : stop;
+        if (kernels_.from_cp1251) {
+          p = base + (kernels_.from_cp1251(cp1251 + (p - base), cp1251 + reach, o) - cp1251);
+          if (p >= stop) break;
+        }
+        const std::uint8_t* const part = !kernels_.from_cp1251                                        ? stop
+                                         : base + reach - p > static_cast<std::ptrdiff_t>(2 * width) ? p + width
+                                                                                                      : base + reach;
         while (p < part) {
           p = copy_ascii(p, part, o);
           // The word holds the length past the bytes, which the next store covers.
@@ -77,14 +84,17 @@ class PageToUtf8 final : public Engine {
 
  private:
   static constexpr std::size_t SLICE = 16384;
+  // How far past the slice the kernel may go: it stops less than a vector
+  // before its end, so past the slice after less than two vectors.
+  static constexpr std::size_t RUN_OVER = 2 * 64;
   // The kernel's stores reach two vectors past what it writes.
-  static_assert(3 * SLICE + 2 * 64 <= STREAM_BLOCK);
+  static_assert(3 * (SLICE + RUN_OVER) + 2 * 64 <= STREAM_BLOCK);
   const Utf8Page& table_;
   const RecodeTable to_cp1251_;
   const simd::Kernels& kernels_;
   const bool through_cp1251_;
   OutputBuffer& out_;
-  std::uint8_t scratch_[SLICE];
+  std::uint8_t scratch_[SLICE + RUN_OVER];
 };
 
 // Each character to the page's byte; what the page lacks, and each maximal
