@@ -15,7 +15,9 @@ build=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 murtav=$build/murtav
 ref=$build/tests/reference_filter
-for f in "$murtav" "$ref" "$build"/tests/tiers_test "$build"/tests/watch_test "$build"/tests/recode_reference_test "$build"/tests/decode_kernel_test "$build"/tests/encode_kernel_test; do
+for f in "$murtav" "$ref" "$build"/tests/tiers_test "$build"/tests/watch_test "$build"/tests/recode_reference_test \
+  "$build"/tests/decode_kernel_test "$build"/tests/encode_kernel_test "$build"/tests/utf8_kernel_test \
+  "$build"/tests/utf8_pages_tiers_test "$build"/tests/utf8_transliteration_test; do
   [ -x "$f" ] || { echo "$f is missing: build $build with -DMURTAV_TESTS=ON" >&2; exit 2; }
 done
 
@@ -49,13 +51,16 @@ kernel_tests=(
   "decode_kernel_test FastPaths/DecodeKernels.RandomInputAtEveryEdge/5"
   "utf8_kernel_test Utf8Kernels.*"
   "utf8_pages_tiers_test Utf8PagesOnEveryTier.*"
+  "utf8_transliteration_test Utf8Transliteration.ShortInputsAsTheReference:Utf8Transliteration.LettersAtEveryCutAsTheReference"
 )
 encode_tests='EncodeKernels.RunKernelsAgreeWithThePairTable:EncodeKernels.RunKernelsGoOnThroughLatinText'
 encode_tests+=':EncodeKernels.CopyKernelsStopAtTheFirstLetter:EncodeKernels/RandomText.*'
 
 # The jobs run as processes: recodings, transliteration both ways, other
-# versions, another toggle and a letter as the toggle.
-jobs=("w k" "k d" "i m" "w t" "w t12 #" "t w" "t13 m" "t w h")
+# versions, another toggle and a letter as the toggle; UTF-8 to and from
+# pages and the transliteration.
+jobs=("w k" "k d" "i m" "w t" "w t12 #" "t w" "t13 m" "t w h"
+  "utf8 w" "w utf8" "utf8 t" "t utf8" "k utf8" "utf8 m" "utf8 t11 #" "d utf8")
 
 # A process that QEMU sees die of a signal leaves no qemu_*.core behind.
 ulimit -c 0
@@ -71,6 +76,17 @@ if [ -d /usr/share/games/fortunes/ru ]; then
   texts+=(fortunes)
 fi
 for i in $(seq 0 255); do printf "\\$(printf %03o "$i")"; done > "$work/bytes"
+# The same texts in UTF-8, for the jobs that read it, with now and then a
+# line of what no page has all of, and of ill-formed bytes, so that the
+# characters lacked and the '?' of a lossy conversion, and its status, are
+# checked too: Greek, an emoji, a Latin letter with an accent, ё and Ukrainian
+# і, box drawing, CP1251's byte 98 as U+0098, an overlong, a surrogate, a
+# stray continuation byte, and a sequence cut short.
+printf 'Ωμέγα \360\237\230\200 café ёі ─┼ \302\230 \300\257 \355\240\200 \200 \341\200' > "$work/mixed"
+for t in "${texts[@]}"; do
+  iconv -f CP1251 -t UTF-8 "$work/$t.w" | LC_ALL=C awk -v mixed="$(cat "$work/mixed")" \
+    'NR % 40 == 3 { print $0 " " mixed; next } { print }' > "$work/$t.u" || exit 2
+done
 
 # Each job's inputs (every byte, and each text in the job's input encoding,
 # written with the job's version and toggle) and what the reference makes of
@@ -82,6 +98,11 @@ for j in "${!jobs[@]}"; do
   for t in "${texts[@]}"; do
     if [ "${args[0]}" = w ]; then
       cp "$work/$t.w" "$work/$j.$t"
+    elif [ "${args[0]}" = utf8 ]; then
+      cp "$work/$t.u" "$work/$j.$t"
+    elif [ "${args[1]}" = utf8 ] && [ "${args[0]:0:1}" = t ]; then
+      # The transliteration of the mixed text, its other characters kept.
+      "$ref" utf8 "${args[0]}" "${args[@]:2}" < "$work/$t.u" > "$work/$j.$t" || exit 2
     else
       "$ref" w "${args[0]}" "${args[@]:2}" < "$work/$t.w" > "$work/$j.$t" || exit 2
     fi

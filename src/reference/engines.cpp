@@ -266,9 +266,20 @@ void cyrtotra(Conv& cv) {
   cyrtotra_loop(cv);
 }
 
-void dispatch(Conv& cv) {
+void dispatch(Conv& cv, Losses& lost) {
   const Settings& s = cv.set;
-  if (s.encinp != 0 && s.encout != 0)
+  lost = Losses{};
+  if (s.encinp == ENC_UTF8 && s.encout == ENC_UTF8)
+    tratotra(cv);  // a copy, as between two equal pages
+  else if (s.encinp == ENC_UTF8 && s.encout == ENC_TRA)
+    utf8totra(cv);
+  else if (s.encinp == ENC_UTF8)
+    utf8topage(cv, lost);
+  else if (s.encout == ENC_UTF8 && s.encinp == ENC_TRA)
+    tratoutf8(cv);
+  else if (s.encout == ENC_UTF8)
+    pagetoutf8(cv);
+  else if (s.encinp != 0 && s.encout != 0)
     cyrtocyr(cv);
   else if (s.encinp != 0)
     cyrtotra(cv);
@@ -276,6 +287,11 @@ void dispatch(Conv& cv) {
     tratocyr(cv);
   else
     tratotra(cv);
+}
+
+void dispatch(Conv& cv) {
+  Losses lost;
+  dispatch(cv, lost);
 }
 
 }  // namespace murtav::reference

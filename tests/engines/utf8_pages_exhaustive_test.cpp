@@ -10,6 +10,7 @@
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
+#include "util/tiers.hpp"
 
 namespace murtav {
 namespace {
@@ -126,27 +127,54 @@ struct Reference {
   }
 };
 
-// Every input of up to four bytes from the bytes where the rules change, each
-// on its own converter run and against the slow way.
-TEST(Utf8PagesExhaustive, ShortInputsAgreeWithTheSlowWay) {
-  const Reference ref;
-  const unsigned char edge[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
-                                0xD0, 0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
+// Every input of up to four bytes from the bytes where the rules change: the
+// reference, read by Table 3-7, is the slow way, which knows no table; and
+// each tier, each input on its own converter run, writes and reports what
+// the reference does.
+TEST(Utf8PagesExhaustive, ShortInputsAgreeWithTheSlowWayAndTheReference) {
+  const test::RestoreKernels restore;
+  const Reference slow;
+  const unsigned char edge[] = {0x00, 0x0A, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x98, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                0xC2, 0xD0, 0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
   const std::size_t n = std::size(edge);
-  for (const Encoding p : {Encoding::win, Encoding::koi}) {
-    Converter c(Encoding::utf8, p);
-    for (int len = 1; len <= 4; ++len) {
-      std::size_t count = 1;
-      for (int i = 0; i < len; ++i) count *= n;
-      for (std::size_t k = 0; k < count; ++k) {
-        std::string in;
-        for (std::size_t r = k, i = 0; i < static_cast<std::size_t>(len); ++i, r /= n) in += static_cast<char>(edge[r % n]);
+  std::vector<std::string> inputs;
+  for (int len = 1; len <= 4; ++len) {
+    std::size_t count = 1;
+    for (int i = 0; i < len; ++i) count *= n;
+    for (std::size_t k = 0; k < count; ++k) {
+      std::string in;
+      for (std::size_t r = k, i = 0; i < static_cast<std::size_t>(len); ++i, r /= n) in += static_cast<char>(edge[r % n]);
+      inputs.push_back(in);
+    }
+  }
+  for (const Encoding p : PAGES) {
+    const int enc = static_cast<int>(p);
+    std::vector<std::string> want(inputs.size());
+    std::vector<Losses> lost(inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      want[i] = test::reference_convert(test::settings(ENC_UTF8, enc), inputs[i], lost[i]);
+      if (want[i] != slow.convert(inputs[i], p)) {
+        ADD_FAILURE() << "the reference gave " << test::hex(want[i]) << " for " << test::hex(inputs[i])
+                      << ", the slow way " << test::hex(slow.convert(inputs[i], p));
+        return;
+      }
+    }
+    for (test::Tier k : test::KERNELS) {
+      if (!test::use(k)) continue;
+      Converter c = test::converter(test::settings(ENC_UTF8, enc));
+      for (std::size_t i = 0; i < inputs.size(); ++i) {
         std::string out;
-        c.convert(in, out);
+        c.convert(inputs[i], out);
         c.finish(out);
-        const std::string want = ref.convert(in, p);
-        if (out != want) {
-          ADD_FAILURE() << test::hex(in) << " gave " << test::hex(out) << ", want " << test::hex(want);
+        const Losses& l = c.losses();
+        if (out != want[i] || l.lacked != lost[i].lacked || l.ill_formed != lost[i].ill_formed ||
+            l.first_lacked != lost[i].first_lacked || l.first_lacked_offset != lost[i].first_lacked_offset ||
+            l.first_lacked_line != lost[i].first_lacked_line || l.first_ill_formed != lost[i].first_ill_formed ||
+            l.first_ill_formed_offset != lost[i].first_ill_formed_offset ||
+            l.first_ill_formed_line != lost[i].first_ill_formed_line) {
+          ADD_FAILURE() << test::name(k) << " page " << enc << ": " << test::hex(inputs[i]) << " gave "
+                        << test::hex(out) << " (" << l.lacked << " lacked, " << l.ill_formed << " ill-formed), want "
+                        << test::hex(want[i]) << " (" << lost[i].lacked << ", " << lost[i].ill_formed << ")";
           return;
         }
       }

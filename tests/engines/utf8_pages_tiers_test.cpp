@@ -13,15 +13,16 @@
 namespace murtav {
 namespace {
 
-constexpr Encoding PAGES[] = {Encoding::win, Encoding::dos, Encoding::koi, Encoding::iso, Encoding::mac};
+constexpr int PAGES[] = {ENC_WIN, ENC_DOS, ENC_KOI, ENC_ISO, ENC_MAC};
 
 struct Outcome {
   std::string out;
   Losses losses;
 };
 
-Outcome through(Encoding from, Encoding to, std::string_view in, std::size_t piece = SIZE_MAX) {
-  Converter c = detail::ConverterAccess::make(from, to, Options{}, test::current_tier());
+Outcome through(int from, int to, std::string_view in, std::size_t piece = SIZE_MAX) {
+  Converter c = detail::ConverterAccess::make(static_cast<Encoding>(from), static_cast<Encoding>(to), Options{},
+                                              test::current_tier());
   Outcome r;
   for (std::size_t at = 0; at < in.size(); at += piece) c.convert(in.substr(at, piece), r.out);
   c.finish(r.out);
@@ -29,54 +30,106 @@ Outcome through(Encoding from, Encoding to, std::string_view in, std::size_t pie
   return r;
 }
 
-// Every tier's kernels take the letters and ASCII of a page to UTF-8 and back,
-// and leave the rest to the unit-by-unit way: on real text, on all 256 bytes,
-// and on text where letters, other characters and ill-formed bytes alternate
-// at every distance, whole and in pieces, each tier gives the scalar tier's
-// bytes and report.
-TEST(Utf8PagesOnEveryTier, AgreeWithTheScalarTier) {
-  const test::RestoreKernels restore;
-  std::vector<std::string> texts;
-  for (const std::string& w : test::russian_texts()) texts.push_back(test::to_utf8(w.substr(0, 200000), ENC_WIN));
-  std::string all;
-  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
-  const std::string parts[] = {"при", "Вет", "Ёж", "ё", " ", "\n", "abc", "іє", "«»", "—", "№", "─┼", "😀",
-                               "\xD0", "\xD1\x41", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xEF\xBB\xBF"};
+Outcome reference(int from, int to, const std::string& in) {
+  Outcome r;
+  r.out = test::reference_convert(test::settings(from, to), in, r.losses);
+  return r;
+}
+
+// The whole report: counts, and the first of each with its bytes, offset and line.
+testing::AssertionResult same(const Outcome& got, const Outcome& want) {
+  if (const auto bytes = test::same_bytes(got.out, want.out); !bytes) return bytes;
+  const Losses &g = got.losses, &w = want.losses;
+  if (g.lacked != w.lacked || g.ill_formed != w.ill_formed || g.first_lacked != w.first_lacked ||
+      g.first_lacked_offset != w.first_lacked_offset || g.first_lacked_line != w.first_lacked_line ||
+      g.first_ill_formed != w.first_ill_formed || g.first_ill_formed_offset != w.first_ill_formed_offset ||
+      g.first_ill_formed_line != w.first_ill_formed_line)
+    return testing::AssertionFailure() << "report " << g.lacked << " lacked (first U+" << std::hex << std::uint32_t{g.first_lacked}
+                                       << std::dec << " at " << g.first_lacked_offset << ", line " << g.first_lacked_line
+                                       << "), " << g.ill_formed << " ill-formed (first " << test::hex(g.first_ill_formed)
+                                       << " at " << g.first_ill_formed_offset << ", line " << g.first_ill_formed_line
+                                       << "); want " << w.lacked << " (U+" << std::hex << std::uint32_t{w.first_lacked} << std::dec
+                                       << " at " << w.first_lacked_offset << ", line " << w.first_lacked_line << "), "
+                                       << w.ill_formed << " (" << test::hex(w.first_ill_formed) << " at "
+                                       << w.first_ill_formed_offset << ", line " << w.first_ill_formed_line << ")";
+  return testing::AssertionSuccess();
+}
+
+// Text where letters, other characters of every length, line ends and
+// ill-formed bytes alternate at every distance; long enough that every
+// tier's kernels start and stop on it many times.
+std::vector<std::string> mixed_texts() {
+  const std::string parts[] = {"при", "Вет", "Ёж", "ё", " ", "\n", "abc", "іє", "«»", "—", "№", "─┼", "😀", "Ωμ",
+                               "日本", "\xC2\x98", "\xD0", "\xD1\x41", "\x80", "\xC0\xAF", "\xED\xA0\x80",
+                               "\xF4\x90\x80\x80", "\xE1\x80", "\xF1\x80\x80", "\xEF\xBB\xBF", "\xFF"};
   std::mt19937 rng(5);
   std::vector<std::string> mixed;
   for (int round = 0; round < 40; ++round) {
     std::string s;
-    for (int n = static_cast<int>(rng() % 400); n > 0; --n) s += parts[rng() % std::size(parts)];
+    // Runs of Russian text with the others now and then, and now and then the other way round.
+    const unsigned other = round % 2 ? 4 : 30;
+    for (int n = static_cast<int>(rng() % 600); n > 0; --n)
+      s += rng() % other ? parts[rng() % 6] : parts[rng() % std::size(parts)];
     mixed.push_back(s);
   }
-  for (const Encoding p : PAGES) {
-    test::use(test::Tier::scalar);
-    std::vector<Outcome> from_pages, to_pages;
-    const std::string page_all = all;
-    for (const std::string& u : texts) to_pages.push_back(through(Encoding::utf8, p, u));
-    for (const std::string& u : mixed) to_pages.push_back(through(Encoding::utf8, p, u));
-    from_pages.push_back(through(p, Encoding::utf8, page_all));
-    for (const Outcome& o : to_pages) from_pages.push_back(through(p, Encoding::utf8, o.out));
+  return mixed;
+}
+
+// Every tier's kernels take the letters and ASCII of a page to UTF-8 and back,
+// and leave the rest to the unit-by-unit way: on real text and on mixed text
+// with ill-formed bytes, whole and in pieces of every small size (a sequence
+// cut between pieces), each tier gives the reference's bytes and report.
+TEST(Utf8PagesOnEveryTier, AgreeWithTheReference) {
+  const test::RestoreKernels restore;
+  std::vector<std::string> texts;
+  for (const std::string& w : test::russian_texts()) texts.push_back(test::to_utf8(w.substr(0, 200000), ENC_WIN));
+  std::vector<std::string> mixed = mixed_texts();
+  for (const int p : PAGES) {
+    std::vector<Outcome> want;
+    for (const auto* set : {&texts, &mixed})
+      for (const std::string& u : *set) want.push_back(reference(ENC_UTF8, p, u));
     for (test::Tier k : test::KERNELS) {
-      if (k == test::Tier::scalar || !test::use(k)) continue;
+      if (!test::use(k)) continue;
       std::size_t i = 0;
       for (const auto* set : {&texts, &mixed})
         for (const std::string& u : *set) {
-          const Outcome got = through(Encoding::utf8, p, u, i % 2 ? 4093 : SIZE_MAX);
-          const Outcome& want = to_pages[i];
-          ASSERT_TRUE(test::same_bytes(got.out, want.out)) << test::name(k) << " page " << static_cast<int>(p) << " " << i;
-          ASSERT_EQ(got.losses.lacked, want.losses.lacked) << test::name(k) << " " << i;
-          ASSERT_EQ(got.losses.ill_formed, want.losses.ill_formed) << test::name(k) << " " << i;
-          ASSERT_EQ(got.losses.first_lacked_offset, want.losses.first_lacked_offset) << test::name(k) << " " << i;
-          ASSERT_EQ(got.losses.first_ill_formed_offset, want.losses.first_ill_formed_offset) << test::name(k) << " " << i;
+          ASSERT_TRUE(same(through(ENC_UTF8, p, u, i % 2 ? 4093 : SIZE_MAX), want[i]))
+              << test::name(k) << " page " << p << " text " << i;
+          if (set == &mixed && i % 4 == 0) {
+            for (std::size_t piece = 1; piece <= 9; ++piece)
+              ASSERT_TRUE(same(through(ENC_UTF8, p, u, piece), want[i]))
+                  << test::name(k) << " page " << p << " text " << i << " in pieces of " << piece;
+          }
           ++i;
         }
-      ASSERT_TRUE(test::same_bytes(through(p, Encoding::utf8, page_all).out, from_pages[0].out)) << test::name(k);
-      ASSERT_TRUE(test::same_bytes(through(Encoding::utf8, p, from_pages[0].out).out, page_all)) << test::name(k);
-      for (std::size_t j = 0; j < to_pages.size(); ++j)
-        ASSERT_TRUE(test::same_bytes(through(p, Encoding::utf8, to_pages[j].out, j % 2 ? 333 : SIZE_MAX).out,
-                                     from_pages[j + 1].out))
-            << test::name(k) << " page " << static_cast<int>(p) << " back " << j;
+    }
+  }
+}
+
+// And from each page: every byte, and the pages' text that the way there
+// made, whole and in pieces.
+TEST(Utf8PagesOnEveryTier, FromEachPageAsTheReference) {
+  const test::RestoreKernels restore;
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  std::vector<std::string> utf8 = mixed_texts();
+  for (const std::string& w : test::russian_texts()) utf8.push_back(test::to_utf8(w.substr(0, 200000), ENC_WIN));
+  for (const int p : PAGES) {
+    std::vector<std::string> inputs = {all, all + all + all};
+    for (const std::string& u : utf8) inputs.push_back(reference(ENC_UTF8, p, u).out);
+    std::vector<std::string> want;
+    for (const std::string& in : inputs) want.push_back(reference(p, ENC_UTF8, in).out);
+    for (test::Tier k : test::KERNELS) {
+      if (!test::use(k)) continue;
+      for (std::size_t i = 0; i < inputs.size(); ++i) {
+        ASSERT_TRUE(test::same_bytes(through(p, ENC_UTF8, inputs[i], i % 2 ? 333 : SIZE_MAX).out, want[i]))
+            << test::name(k) << " page " << p << " input " << i;
+        if (i < 4) {
+          for (std::size_t piece = 1; piece <= 5; ++piece)
+            ASSERT_TRUE(test::same_bytes(through(p, ENC_UTF8, inputs[i], piece).out, want[i]))
+                << test::name(k) << " page " << p << " input " << i << " in pieces of " << piece;
+        }
+      }
     }
   }
 }

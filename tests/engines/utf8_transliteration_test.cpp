@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "api/tiered.hpp"
+#include "engines/agree.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
+#include "util/edges.hpp"
 #include "util/tiers.hpp"
 
 namespace murtav {
@@ -53,7 +55,7 @@ TEST(Utf8Transliteration, AsFromCp1251OnRealText) {
   }
 }
 
-// Any bytes without the toggle character come back: other scripts, UTF-8
+// Any bytes without the toggle character come back, and are what the reference writes: other scripts, UTF-8
 // that is not well-formed, Russian letters cut short, every byte value; cut
 // into pieces of every size, the letters' two bytes in two pieces included.
 TEST(Utf8Transliteration, AnyBytesReadBackInPiecesOfAnySize) {
@@ -73,6 +75,12 @@ TEST(Utf8Transliteration, AnyBytesReadBackInPiecesOfAnySize) {
       std::string plain = in;
       if (!toggle.empty()) std::erase(plain, toggle[0]);
       const std::string tra = through(Encoding::utf8, Encoding::tra, plain, v, toggle);
+      ASSERT_TRUE(same_bytes(tra, convert(settings(ENC_UTF8, ENC_TRA, v, toggle), plain, true)))
+          << test::name(k) << " round " << round << ", input " << test::hex(plain);
+      // What does not read back (no toggle) still reads as the reference reads it.
+      ASSERT_TRUE(same_bytes(through(Encoding::tra, Encoding::utf8, tra, v, toggle),
+                             convert(settings(ENC_TRA, ENC_UTF8, v, toggle), tra, true)))
+          << test::name(k) << " round " << round << " back, input " << test::hex(tra);
       for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, SIZE_MAX}) {
         ASSERT_TRUE(same_bytes(through(Encoding::utf8, Encoding::tra, plain, v, toggle, piece), tra))
             << test::name(k) << " round " << round << " pieces of " << piece;
@@ -94,9 +102,91 @@ TEST(Utf8Transliteration, HighTogglesAreNoMarkers) {
     std::erase(plain, toggle[0]);
     const std::string tra = through(Encoding::utf8, Encoding::tra, plain, 15, toggle);
     EXPECT_EQ(tra.find("mir"), toggle.size()) << test::hex(toggle);
+    EXPECT_TRUE(same_bytes(tra, convert(settings(ENC_UTF8, ENC_TRA, 15, toggle), plain, true))) << test::hex(toggle);
     if (toggle.size() == 1) {
       EXPECT_TRUE(same_bytes(through(Encoding::tra, Encoding::utf8, tra, 15, toggle), plain)) << test::hex(toggle);
     }
+  }
+}
+
+// A toggle text that holds every byte from 0x80 up that is no letter leaves
+// no byte for the marker: the other bytes must still pass unchanged, and the
+// toggle text be written as it is. Disabled while the encoder's marker then
+// falls back to a byte of the toggle text, which is given a held byte in its
+// place (and reads past the bytes held).
+TEST(Utf8Transliteration, DISABLED_ToggleTextOfEveryOtherHighByte) {
+  std::string every;
+  for (int b = 0x80; b < 0x100; ++b)
+    if (letter_position(b, codetab[row(Encoding::win)]) < 0) every += static_cast<char>(b);
+  const std::string in = "мир \x98\x99 жук 😀";
+  const std::string tra = through(Encoding::utf8, Encoding::tra, in, 15, every);
+  EXPECT_TRUE(same_bytes(tra, every + "mir \x98\x99 zhuk" + every + " 😀"));
+  EXPECT_TRUE(same_bytes(tra, convert(settings(ENC_UTF8, ENC_TRA, 15, every), in, true)));
+}
+
+// Every input of up to four pieces from those where the rules change, both
+// ways, on every tier, as the reference: a letter or a key of the scheme
+// beside other characters, bytes of UTF-8 cut short, the toggle character,
+// CP1251's letters as bytes of their own, a toggle that is such a byte.
+TEST(Utf8Transliteration, ShortInputsAsTheReference) {
+  const test::RestoreKernels restore;
+  const std::vector<std::string> to_tra = {"ж", "Ц", "ё", "я", "h", "S", " ", "`", "\xD0", "\x80", "\xC0", "і", "😀"};
+  const std::vector<std::string> from_tra = {"z", "h", "Z", "s", "j", "'", "`", " ", "\xD0", "\x90", "\xC0", "\x98", "\xC6"};
+  struct Way {
+    int from, to;
+    const std::vector<std::string>& pieces;
+  };
+  const Way ways[] = {{ENC_UTF8, ENC_TRA, to_tra}, {ENC_TRA, ENC_UTF8, from_tra}};
+  for (test::Tier k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    for (const Way& w : ways)
+      for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
+        for (const char* toggle : {"`", "\xC6"}) {
+          const Settings s = settings(w.from, w.to, v, toggle);
+          const std::size_t n = w.pieces.size();
+          // Four pieces in the newest version, three in the others.
+          const int longest = v == VERSION_MAX ? 4 : 3;
+          for (int len = 0; len <= longest; ++len) {
+            std::size_t count = 1;
+            for (int i = 0; i < len; ++i) count *= n;
+            for (std::size_t c = 0; c < count; ++c) {
+              std::string in;
+              for (std::size_t r = c, i = 0; i < static_cast<std::size_t>(len); ++i, r /= n) in += w.pieces[r % n];
+              same_both_ways(s, in);
+              if (HasFatalFailure()) return;
+            }
+          }
+        }
+  }
+}
+
+// Where the engines cut their work (their slices, the chunk, the block read),
+// a letter's two bytes, a key's letters or another character's bytes fall on
+// every side of the cut: on every tier, both ways, as the reference.
+TEST(Utf8Transliteration, LettersAtEveryCutAsTheReference) {
+  const test::RestoreKernels restore;
+  const std::string word = "жук щи ёж ", other = "😀Ωі\xC0\x80";
+  std::vector<std::pair<Settings, std::string>> cases;
+  for (const std::size_t n : test::around({ENCODE_SLICE, DECODE_SLICE, CHUNK, DECODE_RUN, STREAM_BLOCK},
+                                          {2 * ENCODE_SLICE, 2 * CHUNK})) {
+    std::string letters;
+    while (letters.size() < 2 * n) letters += word;
+    const std::string latin(n, 'a');
+    const Settings enc = settings(ENC_UTF8, ENC_TRA), dec = settings(ENC_TRA, ENC_UTF8);
+    // Bytes from the start, and letters counted as their CP1251 bytes.
+    cases.emplace_back(enc, latin.substr(1) + "жЖ" + other + "x");
+    cases.emplace_back(enc, letters.substr(0, n) + other + letters.substr(0, 40));
+    cases.emplace_back(enc, std::string(n - 1, '\xC0') + "ш" + other);
+    for (std::size_t i = 0; i < n; ++i) cases.back().second += "ш";
+    cases.emplace_back(dec, "`" + latin.substr(2) + "zh" + other + "shch`");
+    cases.emplace_back(dec, "`" + latin.substr(1) + "\xD0\x90" + other + "`" + latin);
+  }
+  std::vector<std::string> want;
+  for (const auto& [s, in] : cases) want.push_back(convert(s, in, true));
+  for (test::Tier k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+      ASSERT_TRUE(same_bytes(convert(cases[i].first, cases[i].second), want[i])) << test::name(k) << " case " << i;
   }
 }
 

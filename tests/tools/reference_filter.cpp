@@ -57,7 +57,7 @@ class FdWriter final : public Writer {
   int fd_;
 };
 
-bool known(int enc) { return enc >= reference::ENC_TRA && enc <= reference::ENC_MAC; }
+bool known(int enc) { return (enc >= reference::ENC_TRA && enc <= reference::ENC_MAC) || enc == reference::ENC_UTF8; }
 
 }  // namespace
 
@@ -80,9 +80,12 @@ int main(int argc, char** argv) {
   reference::Conv cv{s, {}, io};
   cv.ch.bufi = bufi.data();
   cv.ch.bufo = bufo.data();
-  reference::dispatch(cv);
+  Losses lost;
+  reference::dispatch(cv, lost);
   io.out.flush();
   if (src.error) std::fprintf(stderr, "%s: standard input: %s\n", argv[0], std::strerror(src.error));
   if (out.error) std::fprintf(stderr, "%s: standard output: %s\n", argv[0], std::strerror(out.error));
-  return src.error || out.error ? 1 : 0;
+  // A page that lacked characters, or ill-formed UTF-8, ends with the
+  // program's status; its message is the program's to word.
+  return src.error || out.error || !lost.ok() ? 1 : 0;
 }

@@ -15,25 +15,30 @@
 
 namespace murtav::test {
 
+std::string reference_convert(const Settings& s, const std::string& input, Losses& lost, std::size_t readsize) {
+  // The reference engines take the toggle text as the front end leaves it,
+  // after a toggle of blanks has become none; the library does that itself.
+  Settings set = s;
+  if (set.toggle.find_first_not_of(' ') == std::string::npos) set.toggle.clear();
+  reference::MemSource src(input, readsize);
+  reference::StringWriter sink;
+  // Tests convert millions of short inputs; the stream buffers are made once.
+  alignas(reference::Io) static thread_local unsigned char storage[sizeof(reference::Io)];
+  static thread_local std::vector<std::uint8_t> bufi(reference::LBUFI_MAX), bufo(reference::LBUFO_MAX);
+  auto* io = new (storage) reference::Io(src, sink);
+  reference::Conv cv{set, {}, *io};
+  cv.ch.bufi = bufi.data();
+  cv.ch.bufo = bufo.data();
+  reference::dispatch(cv, lost);
+  io->out.flush();
+  io->~Io();
+  return sink.data;
+}
+
 std::string convert(const Settings& s, const std::string& input, bool ref, std::size_t readsize) {
   if (ref) {
-    // The reference engines take the toggle text as the front end leaves it,
-    // after a toggle of blanks has become none; the library does that itself.
-    Settings set = s;
-    if (set.toggle.find_first_not_of(' ') == std::string::npos) set.toggle.clear();
-    reference::MemSource src(input, readsize);
-    reference::StringWriter sink;
-    // Tests convert millions of short inputs; the stream buffers are made once.
-    alignas(reference::Io) static thread_local unsigned char storage[sizeof(reference::Io)];
-    static thread_local std::vector<std::uint8_t> bufi(reference::LBUFI_MAX), bufo(reference::LBUFO_MAX);
-    auto* io = new (storage) reference::Io(src, sink);
-    reference::Conv cv{set, {}, *io};
-    cv.ch.bufi = bufi.data();
-    cv.ch.bufo = bufo.data();
-    reference::dispatch(cv);
-    io->out.flush();
-    io->~Io();
-    return sink.data;
+    Losses lost;
+    return reference_convert(s, input, lost, readsize);
   }
   // The product, as the program runs it: one converter per settings, kept, since
   // a converter starts afresh after finish.

@@ -16,6 +16,7 @@ using reference::ENC_KOI;
 using reference::ENC_MAC;
 using reference::ENC_TRA;
 using reference::ENC_UNI;
+using reference::ENC_UTF8;
 using reference::ENC_WIN;
 using reference::NENCODINGS;
 using reference::Settings;
@@ -36,6 +37,10 @@ struct Appender final : Writer {
 // single read delivers, to put block edges anywhere.
 std::string convert(const Settings& s, const std::string& input, bool reference = false,
                     std::size_t readsize = SIZE_MAX);
+
+// The reference engines' conversion, with what one from UTF-8 into a code page could not write.
+std::string reference_convert(const Settings& s, const std::string& input, Losses& lost,
+                              std::size_t readsize = SIZE_MAX);
 
 Settings settings(int from, int to, int version = 15, std::string toggle = "`");
 
