@@ -34,12 +34,33 @@ class Held {
   std::size_t next_ = 0;
 };
 
-// A byte from 0x80 up that is no letter of CP1251 and not in the toggle text.
-std::uint8_t marker_for(const std::string& toggle) {
+// The bytes from 0x80 up that are no letter of CP1251, in order.
+std::vector<std::uint8_t> others() {
   const ByteMap& letters = *letter_maps[row(Encoding::win)];
+  std::vector<std::uint8_t> o;
   for (int b = 0x80; b < 0x100; ++b)
-    if (!letters[b] && toggle.find(static_cast<char>(b)) == std::string::npos) return static_cast<std::uint8_t>(b);
-  return 0x98;  // a toggle text of every such byte: nothing reads it back anyway
+    if (!letters[b]) o.push_back(static_cast<std::uint8_t>(b));
+  return o;
+}
+
+// One of them that is not in the toggle text, or -1 where it holds them all.
+int marker_for(const std::string& toggle) {
+  for (const std::uint8_t b : others())
+    if (toggle.find(static_cast<char>(b)) == std::string::npos) return b;
+  return -1;
+}
+
+// Where the toggle text holds every such byte, the CP1251 encoder is given a
+// toggle of one byte of them in its place, and the marker is another: the
+// encoder writes its toggle text and decides nothing by what it holds. The
+// marker, and that stand-in, if there is one.
+struct Markers {
+  std::uint8_t marker;
+  int stand_in = -1;
+};
+Markers markers_for(const std::string& toggle) {
+  if (const int m = marker_for(toggle); m >= 0) return {static_cast<std::uint8_t>(m)};
+  return {others()[0], others()[1]};
 }
 
 Job on_cp1251(Job job) {
@@ -59,13 +80,26 @@ inline std::uint8_t cp1251_letter(std::uint8_t lead, std::uint8_t second) {
   return 0;
 }
 
-// Gives each marker back its byte on the way to the converter's buffer.
+// Gives each marker back its byte on the way to the converter's buffer, and
+// each stand-in the toggle text.
 class Restorer final : public Writer {
  public:
-  Restorer(OutputBuffer& out, Held& held, std::uint8_t marker) : out_(out), held_(held), marker_(marker) {}
+  Restorer(OutputBuffer& out, Held& held, Markers m, const std::string& toggle)
+      : out_(out), held_(held), marker_(m.marker), stand_in_(m.stand_in), toggle_(toggle) {}
   void write(const char* p, std::size_t n) override {
     const auto* q = reinterpret_cast<const std::uint8_t*>(p);
     const std::uint8_t* const end = q + n;
+    if (stand_in_ >= 0) {
+      for (; q < end; ++q) {
+        if (*q == marker_)
+          out_.outch(held_.pop());
+        else if (*q == stand_in_)
+          out_.write(reinterpret_cast<const std::uint8_t*>(toggle_.data()), toggle_.size());
+        else
+          out_.outch(*q);
+      }
+      return;
+    }
     const void* m = std::memchr(q, marker_, n);
     // Most Russian text is letters and ASCII alone: a block without a marker
     // goes on as it is, without a copy.
@@ -87,6 +121,8 @@ class Restorer final : public Writer {
   OutputBuffer& out_;
   Held& held_;
   const std::uint8_t marker_;
+  const int stand_in_;
+  const std::string toggle_;
 };
 
 // What both ways share: the CP1251 engine that does the work, what its
@@ -130,13 +166,7 @@ class ThroughCp1251 : public Engine {
 class Utf8Encoder final : public ThroughCp1251 {
  public:
   Utf8Encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k)
-      : ThroughCp1251(marker_for(job.toggle), restorer_),
-        job_(on_cp1251(job)),
-        to_cp1251_(k.to_cp1251),
-        width_(k.width),
-        restorer_(out, held_, marker_) {
-    inner_ = make_encoder(job_, inner_out_, held, k);
-  }
+      : Utf8Encoder(job, out, held, k, markers_for(job.toggle)) {}
   // Each letter gives one byte for two and every other byte one: it fits where it lies.
   void block_overwriting(std::uint8_t* p, std::size_t n) override {
     // The held lead byte goes in front, so the first byte written needs one byte of room.
@@ -199,6 +229,21 @@ class Utf8Encoder final : public ThroughCp1251 {
       }
     }
     hand_on(o0, static_cast<std::size_t>(o - o0));
+  }
+
+  Utf8Encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k, Markers m)
+      : ThroughCp1251(m.marker, restorer_),
+        job_(inner_job(job, m)),
+        to_cp1251_(k.to_cp1251),
+        width_(k.width),
+        restorer_(out, held_, m, job.toggle) {
+    inner_ = make_encoder(job_, inner_out_, held, k);
+  }
+
+  static Job inner_job(const Job& job, Markers m) {
+    Job j = on_cp1251(job);
+    if (m.stand_in >= 0) j.toggle.assign(1, static_cast<char>(m.stand_in));
+    return j;
   }
 
   const Job job_;  // the encoder keeps a view of its toggle text
@@ -269,7 +314,9 @@ inline bool ascii32(const std::uint8_t* p) {
 class Utf8Decoder final : public ThroughCp1251 {
  public:
   Utf8Decoder(const Job& job, OutputBuffer& out, const simd::Kernels& k)
-      : ThroughCp1251(marker_for(std::string(1, static_cast<char>(job.toggle_char()))), writer_),
+      // One byte is never all the others.
+      : ThroughCp1251(static_cast<std::uint8_t>(marker_for(std::string(1, static_cast<char>(job.toggle_char())))),
+                      writer_),
         toggle_(job.toggle_char()),
         writer_(out, held_, marker_, k) {
     inner_ = make_decoder(on_cp1251(job), inner_out_, k);

@@ -111,17 +111,25 @@ TEST(Utf8Transliteration, HighTogglesAreNoMarkers) {
 
 // A toggle text that holds every byte from 0x80 up that is no letter leaves
 // no byte for the marker: the other bytes must still pass unchanged, and the
-// toggle text be written as it is. Disabled while the encoder's marker then
-// falls back to a byte of the toggle text, which is given a held byte in its
-// place (and reads past the bytes held).
-TEST(Utf8Transliteration, DISABLED_ToggleTextOfEveryOtherHighByte) {
+// toggle text be written as it is, on every tier and on real text as well.
+TEST(Utf8Transliteration, ToggleTextOfEveryOtherHighByte) {
+  const test::RestoreKernels restore;
   std::string every;
   for (int b = 0x80; b < 0x100; ++b)
     if (letter_position(b, codetab[row(Encoding::win)]) < 0) every += static_cast<char>(b);
   const std::string in = "мир \x98\x99 жук 😀";
-  const std::string tra = through(Encoding::utf8, Encoding::tra, in, 15, every);
-  EXPECT_TRUE(same_bytes(tra, every + "mir \x98\x99 zhuk" + every + " 😀"));
-  EXPECT_TRUE(same_bytes(tra, convert(settings(ENC_UTF8, ENC_TRA, 15, every), in, true)));
+  const std::string real = test::to_utf8(test::russian_texts().front(), ENC_WIN) + "«x» — №1 \x98 🙂 end";
+  for (test::Tier k : test::KERNELS) {
+    if (!test::use(k)) continue;
+    EXPECT_TRUE(same_bytes(through(Encoding::utf8, Encoding::tra, in, 15, every),
+                           every + "mir \x98\x99 zhuk" + every + " 😀"))
+        << test::name(k);
+    for (const std::string& toggle : {every, "`" + every})
+      for (const std::string& text : {in, real})
+        EXPECT_TRUE(same_bytes(through(Encoding::utf8, Encoding::tra, text, 15, toggle),
+                               convert(settings(ENC_UTF8, ENC_TRA, 15, toggle), text, true)))
+            << test::name(k) << ", toggle of " << toggle.size();
+  }
 }
 
 // Every input of up to four pieces from those where the rules change, both
