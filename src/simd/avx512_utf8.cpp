@@ -62,24 +62,24 @@ const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* end, st
 
 const std::uint8_t* from_cp1251(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& out) {
   const __m512i lo_order = _mm512_load_si512(interleave.order[0]), hi_order = _mm512_load_si512(interleave.order[1]);
+  const __m512i lead0 = _mm512_load_si512(letters_in_utf8.lead), lead1 = _mm512_load_si512(letters_in_utf8.lead + 64);
+  const __m512i second0 = _mm512_load_si512(letters_in_utf8.second);
+  const __m512i second1 = _mm512_load_si512(letters_in_utf8.second + 64);
   constexpr std::uint64_t FIRSTS = 0x5555555555555555ull, SECONDS = 0xAAAAAAAAAAAAAAAAull;
   std::uint8_t* o = out;
   for (; end - q >= 64; q += 64) {
     const __m512i v = _mm512_loadu_si512(q);
-    const std::uint64_t high = _mm512_movepi8_mask(v);
+    const __mmask64 high = _mm512_movepi8_mask(v);
     if (high == 0) {
       _mm512_storeu_si512(o, v);
       o += 64;
       continue;
     }
-    const __mmask64 upper = _mm512_cmpge_epu8_mask(v, splat(0xF0));
-    const __mmask64 yo = _mm512_cmpeq_epi8_mask(v, splat(0xA8)), small_yo = _mm512_cmpeq_epi8_mask(v, splat(0xB8));
-    const std::uint64_t letter = _mm512_cmpge_epu8_mask(v, splat(0xC0)) | yo | small_yo;
+    // A letter's two bytes by its low seven bits; ASCII stays, with no second.
+    const __m512i second = _mm512_maskz_permutex2var_epi8(high, second0, v, second1);
+    const std::uint64_t letter = _mm512_test_epi8_mask(second, second);
     if (high & ~letter) break;
-    const __m512i first = _mm512_mask_mov_epi8(v, letter, _mm512_mask_mov_epi8(splat(0xD0), upper | small_yo, splat(0xD1)));
-    __m512i second = _mm512_sub_epi8(v, _mm512_mask_mov_epi8(splat(0x30), upper, splat(0x70)));
-    second = _mm512_mask_mov_epi8(second, yo, splat(0x81));
-    second = _mm512_maskz_mov_epi8(letter, _mm512_mask_mov_epi8(second, small_yo, splat(0x91)));
+    const __m512i first = _mm512_mask2_permutex2var_epi8(lead0, v, high, lead1);
     const std::uint64_t keep_lo = _pdep_u64(letter, SECONDS) | FIRSTS, keep_hi = _pdep_u64(letter >> 32, SECONDS) | FIRSTS;
     _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep_lo, _mm512_permutex2var_epi8(first, lo_order, second)));
     o += _mm_popcnt_u64(keep_lo);

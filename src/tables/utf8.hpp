@@ -123,9 +123,13 @@ using detail::utf8_pages;
 
 // The 66 Russian letters in UTF-8 are D0 or D1 and a second byte 80..BF: the
 // CP1251 byte of each, at (lead & 1) << 6 | (second & 0x3F), and 0 for the
-// other characters there, for a 128-byte table lookup.
+// other characters there, for a 128-byte table lookup; and the way back, the
+// two bytes of each letter by its CP1251 byte less 0x80, and 0 for the other
+// bytes.
 struct LettersInUtf8 {
   alignas(64) std::uint8_t cp1251[2][64];
+  alignas(64) std::uint8_t lead[128];
+  alignas(64) std::uint8_t second[128];
 };
 
 namespace detail {
@@ -136,6 +140,8 @@ constexpr LettersInUtf8 make_letters_in_utf8() {
     const char32_t u = winchars[b - 0x80];
     if (u < 0x400 || u > 0x47F) throw "a Russian letter outside D0 and D1";
     t.cp1251[u >> 6 & 1][u & 0x3F] = static_cast<std::uint8_t>(b);
+    t.lead[b - 0x80] = static_cast<std::uint8_t>(0xC0 | u >> 6);
+    t.second[b - 0x80] = static_cast<std::uint8_t>(0x80 | (u & 0x3F));
   }
   return t;
 }
@@ -143,6 +149,9 @@ constexpr LettersInUtf8 make_letters_in_utf8() {
 inline constexpr LettersInUtf8 letters_in_utf8 = detail::make_letters_in_utf8();
 static_assert(letters_in_utf8.cp1251[0][0x01] == 0xA8 && letters_in_utf8.cp1251[0][0x10] == 0xC0 &&
               letters_in_utf8.cp1251[1][0x0F] == 0xFF && letters_in_utf8.cp1251[1][0x11] == 0xB8);
+static_assert(letters_in_utf8.lead[0xA8 - 0x80] == 0xD0 && letters_in_utf8.second[0xA8 - 0x80] == 0x81 &&
+              letters_in_utf8.lead[0xFF - 0x80] == 0xD1 && letters_in_utf8.second[0xFF - 0x80] == 0x8F &&
+              letters_in_utf8.second[0x98 - 0x80] == 0);
 static_assert([] {
   int n = 0;
   for (const auto& half : letters_in_utf8.cp1251)
