@@ -217,6 +217,16 @@ const std::uint8_t* decode_windows(const DecodeTables& t, std::uint8_t toggle, c
 // vectors hold a Latin letter. A vector with a byte that needs the pair table,
 // or a joiner that may be joined, goes to the AVX2 kernel over a short reach.
 
+// The high bytes in order: what turns a table of the first byte XOR the byte
+// into one of the first byte.
+constexpr auto high_bytes = [] {
+  struct {
+    alignas(64) std::uint8_t b[128];
+  } x{};
+  for (int i = 0; i < 128; ++i) x.b[i] = static_cast<std::uint8_t>(0x80 + i);
+  return x;
+}();
+
 // Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
 alignas(16) constexpr std::uint8_t row_bit[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
 
@@ -271,7 +281,10 @@ LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint
                     EncodeRun other) {
   const std::uint8_t* const first = q;
   unsigned opened = 0;
-  const __m512i first0 = _mm512_load_si512(t.high_first), first1 = _mm512_load_si512(t.high_first + 64);
+  // Each high byte's first byte, so that one permute merged into the vector
+  // gives every lane's.
+  const __m512i first0 = _mm512_xor_si512(_mm512_load_si512(t.high_first), _mm512_load_si512(high_bytes.b));
+  const __m512i first1 = _mm512_xor_si512(_mm512_load_si512(t.high_first + 64), _mm512_load_si512(high_bytes.b + 64));
   const __m512i second0 = _mm512_load_si512(t.high_second), second1 = _mm512_load_si512(t.high_second + 64);
   const __m512i fold = _mm512_set1_epi8(0x20), shift = _mm512_set1_epi8(static_cast<char>(0x80 - 'a'));
   const __m512i beyond_z = _mm512_set1_epi8(BEYOND_Z), none = _mm512_set1_epi8(static_cast<char>(0xFF));
@@ -290,7 +303,7 @@ LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint
     }
     const __m512i v = _mm512_loadu_si512(q);
     const __mmask64 high = _mm512_movepi8_mask(v);
-    const __m512i f = _mm512_xor_si512(v, _mm512_maskz_permutex2var_epi8(high, first0, v, first1));
+    const __m512i f = _mm512_mask2_permutex2var_epi8(first0, v, high, first1);
     const __m512i s = _mm512_maskz_permutex2var_epi8(high, second0, v, second1);
     const std::uint64_t latin =
         _mm512_cmplt_epi8_mask(_mm512_add_epi8(_mm512_or_si512(v, fold), shift), beyond_z);
