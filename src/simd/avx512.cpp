@@ -101,11 +101,41 @@ Tally watch_tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const Ca
   return count_with<2>(p, n, t, {c.lo[0], c.lo[1]}, {c.hi[0], c.hi[1]});
 }
 
+// The lanes 0..63, in order.
+constexpr auto lane_numbers = [] {
+  struct {
+    alignas(64) std::uint8_t b[64];
+  } x{};
+  for (int i = 0; i < 64; ++i) x.b[i] = static_cast<std::uint8_t>(i);
+  return x;
+}();
+
 std::size_t watch_sieve(const std::uint8_t* p, std::size_t n, std::size_t step, const std::uint8_t* t1,
                         const std::uint8_t* t2, int tables) {
   const __m512i a = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t1)));
   const __m512i b = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t2)));
   std::size_t i = 0;
+  // The bytes looked for by their low six bits, where no two share them: one
+  // permute and one compare a vector in place of two of each. Lane j of a and
+  // b holds the entry of j's low four bits; it goes to lane j where its low
+  // six bits are j. A free lane holds a byte whose low six bits are not its
+  // lane, which no byte equals there.
+  const __m512i lanes = _mm512_load_si512(lane_numbers.b), low6 = _mm512_set1_epi8(0x3F);
+  const __mmask64 in_a = _mm512_mask_cmpeq_epi8_mask(~_mm512_movepi8_mask(a), _mm512_and_si512(a, low6), lanes);
+  const __mmask64 in_b = _mm512_mask_cmpeq_epi8_mask(~_mm512_movepi8_mask(b), _mm512_and_si512(b, low6), lanes);
+  if (_kortestz_mask64_u8(_kand_mask64(in_a, in_b), 0)) {
+    const __m512i free = _mm512_xor_si512(lanes, _mm512_set1_epi8(static_cast<char>(0xA0)));
+    const __m512i sought = _mm512_mask_blend_epi8(in_a, _mm512_mask_blend_epi8(in_b, free, b), a);
+    for (; i + step <= n; i += step) {
+      __mmask64 found = 0;
+      for (std::size_t k = 0; k < step; k += 64) {
+        const __m512i v = _mm512_loadu_si512(p + i + k);
+        found |= _mm512_cmpeq_epi8_mask(v, _mm512_maskz_permutexvar_epi8(~0ull, v, sought));
+      }
+      if (found) break;
+    }
+    return i;
+  }
   for (; i + step <= n; i += step) {
     __mmask64 found = 0;
     for (std::size_t k = 0; k < step; k += 64) {
