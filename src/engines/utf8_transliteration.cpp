@@ -20,6 +20,7 @@ namespace {
 class Held {
  public:
   void push(std::uint8_t b) { bytes_.push_back(b); }
+  bool empty() const { return bytes_.empty(); }
   std::uint8_t pop() {
     const std::uint8_t b = bytes_[next_++];
     if (next_ == bytes_.size()) {
@@ -100,7 +101,9 @@ class Restorer final : public Writer {
       }
       return;
     }
-    const void* m = std::memchr(q, marker_, n);
+    // A marker in the output stands for a byte held and not yet given back:
+    // with none held there is none to look for.
+    const void* m = held_.empty() ? nullptr : std::memchr(q, marker_, n);
     // Most Russian text is letters and ASCII alone: a block without a marker
     // goes on as it is, without a copy.
     if (!m && n >= PASS_WHOLE) return out_.pass(q, n);
