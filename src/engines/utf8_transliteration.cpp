@@ -5,12 +5,12 @@
 // marker byte, which is no letter and no toggle character. The engines write
 // other bytes as they are and in their order, so after them each marker is
 // given back the byte it stood for, and each CP1251 letter its two bytes.
-#include <array>
 #include <cstring>
 #include <vector>
 
 #include "engines/engines.hpp"
 #include "tables/codetab.hpp"
+#include "tables/utf8.hpp"
 
 namespace murtav {
 
@@ -61,7 +61,8 @@ struct Markers {
 };
 Markers markers_for(const std::string& toggle) {
   if (const int m = marker_for(toggle); m >= 0) return {static_cast<std::uint8_t>(m)};
-  return {others()[0], others()[1]};
+  const std::vector<std::uint8_t> o = others();
+  return {o[0], o[1]};
 }
 
 Job on_cp1251(Job job) {
@@ -71,14 +72,8 @@ Job on_cp1251(Job job) {
 
 // The CP1251 byte of the letter whose UTF-8 is lead, second, or 0.
 inline std::uint8_t cp1251_letter(std::uint8_t lead, std::uint8_t second) {
-  if (lead == 0xD0) {
-    if (second >= 0x90 && second <= 0xBF) return static_cast<std::uint8_t>(second + 0x30);  // А..п
-    if (second == 0x81) return 0xA8;                                                       // Ё
-  } else if (lead == 0xD1) {
-    if (second >= 0x80 && second <= 0x8F) return static_cast<std::uint8_t>(second + 0x70);  // р..я
-    if (second == 0x91) return 0xB8;                                                       // ё
-  }
-  return 0;
+  if ((lead & 0xFE) != 0xD0 || (second & 0xC0) != 0x80) return 0;
+  return letters_in_utf8.cp1251[lead & 1][second & 0x3F];
 }
 
 // Gives each marker back its byte on the way to the converter's buffer, and
@@ -260,14 +255,7 @@ class Utf8Encoder final : public ThroughCp1251 {
 class Utf8Writer final : public Writer {
  public:
   Utf8Writer(OutputBuffer& out, Held& held, std::uint8_t marker, const simd::Kernels& k)
-      : out_(out), held_(held), marker_(marker), from_cp1251_(k.from_cp1251), width_(k.width) {
-    for (int b = 0; b < 0x80; ++b) utf8_[b] = {static_cast<std::uint8_t>(b), 0};
-    const std::uint8_t* letters = codetab[row(Encoding::win)];
-    for (int p = 0; p < NLETTERS; ++p) {
-      const char32_t u = letter_codepoints[p];
-      utf8_[letters[p]] = {static_cast<std::uint8_t>(0xC0 | u >> 6), static_cast<std::uint8_t>(0x80 | (u & 0x3F))};
-    }
-  }
+      : out_(out), held_(held), marker_(marker), from_cp1251_(k.from_cp1251), width_(k.width) {}
   void write(const char* p, std::size_t n) override {
     const auto* q = reinterpret_cast<const std::uint8_t*>(p);
     while (n > 0) {
@@ -287,8 +275,8 @@ class Utf8Writer final : public Writer {
           } else if (b == marker_) {
             *o++ = held_.pop();
           } else {
-            o[0] = utf8_[b][0];
-            o[1] = utf8_[b][1];
+            o[0] = letters_in_utf8.lead[b - 0x80];
+            o[1] = letters_in_utf8.second[b - 0x80];
             o += 2;
           }
         }
@@ -305,7 +293,6 @@ class Utf8Writer final : public Writer {
   const std::uint8_t marker_;
   const simd::FromCp1251 from_cp1251_;
   const std::size_t width_;
-  std::array<std::array<std::uint8_t, 2>, 256> utf8_{};
 };
 
 inline bool ascii32(const std::uint8_t* p) {

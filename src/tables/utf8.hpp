@@ -139,9 +139,10 @@ constexpr LettersInUtf8 make_letters_in_utf8() {
     const int b = wintab[p];
     const char32_t u = winchars[b - 0x80];
     if (u < 0x400 || u > 0x47F) throw "a Russian letter outside D0 and D1";
-    t.cp1251[u >> 6 & 1][u & 0x3F] = static_cast<std::uint8_t>(b);
-    t.lead[b - 0x80] = static_cast<std::uint8_t>(0xC0 | u >> 6);
-    t.second[b - 0x80] = static_cast<std::uint8_t>(0x80 | (u & 0x3F));
+    const Utf8Char c = utf8_of(u);
+    t.cp1251[c.bytes[0] & 1][c.bytes[1] & 0x3F] = static_cast<std::uint8_t>(b);
+    t.lead[b - 0x80] = c.bytes[0];
+    t.second[b - 0x80] = c.bytes[1];
   }
   return t;
 }
