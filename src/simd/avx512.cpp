@@ -245,7 +245,7 @@ const std::uint8_t* decode_windows(const DecodeTables& t, std::uint8_t toggle, c
 // the Latin text copied up to the next letter of the page, as the AVX2 kernel
 // does: groff source has a stretch every 80 bytes or so, and most of its
 // vectors hold a Latin letter. A vector with a byte that needs the pair table,
-// or a joiner that may be joined, goes to the AVX2 kernel over a short reach.
+// or a joiner that is joined, goes to the AVX2 kernel over a short reach.
 
 // The high bytes in order: what turns a table of the first byte XOR the byte
 // into one of the first byte.
@@ -307,9 +307,18 @@ const std::uint8_t* latin_copy(const EncodeLanes& t, const std::uint8_t* p, cons
   return end;
 }
 
-LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o, int toggle,
-                    EncodeRun other) {
-  const std::uint8_t* const first = q;
+// Where the vector loop stopped: a stop of the run, or a vector that the AVX2
+// kernel is to take.
+struct Step {
+  LaneStop stop;
+  bool hand_over = false;
+};
+
+// The vector loop makes no call: GCC builds the constants of a loop that calls
+// out anew in every step. first is where the run began; in_latin, that it goes
+// on in Latin text after the stretch closed.
+Step encode_vectors(const EncodeLanes& t, const std::uint8_t* first, const std::uint8_t* q, const std::uint8_t* last,
+                    std::uint8_t* o, int toggle, bool in_latin) {
   unsigned opened = 0;
   // Each high byte's first byte, so that one permute merged into the vector
   // gives every lane's.
@@ -324,72 +333,92 @@ LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint
   const PageLetters page_letters(t);
   const __m512i lo_order = _mm512_load_si512(interleave.order[0]), hi_order = _mm512_load_si512(interleave.order[1]);
   constexpr std::uint64_t FIRSTS = 0x5555555555555555ull, SECONDS = 0xAAAAAAAAAAAAAAAAull;
-  for (;;) {
-    // Less than a vector left: the AVX2 kernel's half vectors take it.
-    if (last - q < 64) {
-      LaneStop r = other(t, q, last, o, toggle);
-      r.opened += opened;
-      return r;
-    }
-    const __m512i v = _mm512_loadu_si512(q);
+  const int joiners = t.joiners;  // read once: the stores through o may alias it
+
+  // A vector's lookups, and the bytes that keep it from going straight.
+  struct Looked {
+    __m512i f, s;
+    std::uint64_t high, latin, context, joins;
+  };
+  // next is the byte after the vector: a joiner in its last lane is joined
+  // by it, not by the next vector's first lane as the lanes see it.
+  const auto look = [&](__m512i v, std::uint8_t next) {
+    Looked l;
     const __mmask64 high = _mm512_movepi8_mask(v);
-    const __m512i f = _mm512_mask2_permutex2var_epi8(first0, v, high, first1);
-    const __m512i s = _mm512_maskz_permutex2var_epi8(high, second0, v, second1);
-    const std::uint64_t latin =
-        _mm512_cmplt_epi8_mask(_mm512_add_epi8(_mm512_or_si512(v, fold), shift), beyond_z);
-    const std::uint64_t context = _mm512_cmpeq_epi8_mask(s, none);
-    std::uint64_t joins = 0;
-    if (t.joiners > 0) {
+    l.high = high;
+    l.f = _mm512_mask2_permutex2var_epi8(first0, v, high, first1);
+    l.s = _mm512_maskz_permutex2var_epi8(high, second0, v, second1);
+    l.latin = _mm512_cmplt_epi8_mask(_mm512_add_epi8(_mm512_or_si512(v, fold), shift), beyond_z);
+    l.context = _mm512_cmpeq_epi8_mask(l.s, none);
+    l.joins = 0;
+    if (joiners > 0) {
       const std::uint64_t at = _mm512_cmpeq_epi8_mask(v, joiner0) | _mm512_cmpeq_epi8_mask(v, joiner1);
-      // A joiner at the end may be joined by the next vector's first byte.
-      joins = at & (_mm512_movepi8_mask(s) >> 1 | 1ull << 63);
+      l.joins = at & (_mm512_movepi8_mask(l.s) >> 1 | static_cast<std::uint64_t>(t.joins[next]) << 63);
     }
-    // The bytes before the first ASCII letter, or all 64.
-    const std::uint64_t before = latin ? _blsmsk_u64(latin) >> 1 : ~0ull;
-    if ((context | joins) & before) {
-      // The AVX2 kernel over a few vectors, so that this one takes over again
-      // as soon as the text lets it.
-      const std::uint8_t* const reach = last - q > 128 ? q + 128 : last;
-      const LaneStop r = other(t, q, reach, o, toggle);
-      opened += r.opened;
-      const std::uint8_t* const from = q;
-      q = r.in;
-      o = r.out;
-      if (r.latin) {
-        if (reach == last) return {q, o, -1, true, opened};
-      } else {
-        // Stopped where the AVX2 kernel stops, not for want of reach.
-        if (q == from || reach == last || reach - q >= 32) return {q, o, r.others, false, opened};
-        continue;
+    return l;
+  };
+  // What the lanes in valid write, in order: two halves compressed in the
+  // register, and the lanes that write two bytes.
+  struct Widened {
+    __m512i lo, hi;
+    unsigned n_lo, n_hi;
+    std::uint64_t two;
+  };
+  const auto widen = [&](const Looked& l, std::uint64_t valid) {
+    const __m512i second = _mm512_and_si512(l.s, low7);
+    const std::uint64_t two = _mm512_test_epi8_mask(second, second) & valid;
+    const std::uint64_t keep_lo = _pdep_u64(two, SECONDS) | _pdep_u64(valid, FIRSTS);
+    const std::uint64_t keep_hi = _pdep_u64(two >> 32, SECONDS) | _pdep_u64(valid >> 32, FIRSTS);
+    return Widened{_mm512_maskz_compress_epi8(keep_lo, _mm512_permutex2var_epi8(l.f, lo_order, second)),
+                   _mm512_maskz_compress_epi8(keep_hi, _mm512_permutex2var_epi8(l.f, hi_order, second)),
+                   static_cast<unsigned>(_mm_popcnt_u64(keep_lo)), static_cast<unsigned>(_mm_popcnt_u64(keep_hi)), two};
+  };
+  // Stored whole: what lies past the bytes kept is within the room and
+  // written over next.
+  const auto put = [](const Widened& w, std::uint8_t* at) {
+    _mm512_storeu_si512(at, w.lo);
+    _mm512_storeu_si512(at + w.n_lo, w.hi);
+    return at + w.n_lo + w.n_hi;
+  };
+  for (;;) {
+    if (!in_latin) {
+      // Most vectors go straight whole.
+      for (; last - q >= 64; q += 64) {
+        const Looked l = look(_mm512_loadu_si512(q), q[64]);
+        if (l.latin | l.context | l.joins) break;
+        o = put(widen(l, ~0ull), o);
       }
-    } else {
-      const __m512i second = _mm512_and_si512(s, low7);
-      const std::uint64_t two = _mm512_test_epi8_mask(second, second);
-      const std::uint64_t keep_lo = _pdep_u64(two, SECONDS) | FIRSTS, keep_hi = _pdep_u64(two >> 32, SECONDS) | FIRSTS;
-      // All of the vector is widened even where it stops early, compressed in
-      // the register and stored whole: what lies past the bytes kept is within
-      // the room and written over next.
-      std::uint8_t* const o0 = o;
-      _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep_lo, _mm512_permutex2var_epi8(f, lo_order, second)));
-      std::uint8_t* const at_hi = o + _mm_popcnt_u64(keep_lo);
-      _mm512_storeu_si512(at_hi,
-                          _mm512_maskz_compress_epi8(keep_hi, _mm512_permutex2var_epi8(f, hi_order, second)));
-      if (!latin) {
-        o = at_hi + _mm_popcnt_u64(keep_hi);
-        q += 64;
-        continue;
+      if (last - q < 64) {
+        // The bytes left, where they go straight, as one vector: every slice
+        // of the encoder ends so. The byte at last is read for a joiner
+        // before it, and the stores keep to the room.
+        const auto n = static_cast<unsigned>(last - q);
+        const std::uint64_t valid = _bzhi_u64(~0ull, n);
+        const Looked l = look(_mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, n + 1), q), 0);
+        if (n == 0 || ((l.latin | l.context | l.joins) & valid)) return {{q, o, -1, false, opened}, true};
+        const Widened w = widen(l, valid);
+        _mm512_mask_storeu_epi8(o, _bzhi_u64(~0ull, w.n_lo), w.lo);
+        _mm512_mask_storeu_epi8(o + w.n_lo, _bzhi_u64(~0ull, w.n_hi), w.hi);
+        return {{last, o + w.n_lo + w.n_hi, -1, false, opened}};
       }
-      const auto n = static_cast<unsigned>(_tzcnt_u64(latin));
-      o = o0 + n + _mm_popcnt_u64(two & before);
+      const Looked l = look(_mm512_loadu_si512(q), q[64]);
+      // The bytes before the first ASCII letter, or all 64.
+      const std::uint64_t before = l.latin ? _blsmsk_u64(l.latin) >> 1 : ~0ull;
+      if ((l.context | l.joins) & before) return {{q, o, -1, false, opened}, true};
+      // The vector up to its first ASCII letter.
+      const Widened w = widen(l, ~0ull);
+      put(w, o);
+      const auto n = static_cast<unsigned>(_tzcnt_u64(l.latin));
+      o += n + _mm_popcnt_u64(w.two & before);
       // A letter writes an ASCII byte first, another high byte itself.
-      const std::uint64_t letter = high & ~_mm512_movepi8_mask(f);
-      const std::uint64_t significant = (letter | latin) & before;
+      const std::uint64_t letter = l.high & ~_mm512_movepi8_mask(l.f);
+      const std::uint64_t significant = (letter | l.latin) & before;
       int others = significant ? static_cast<int>(n) - 64 + __builtin_clzll(significant) : -1;
       // A run that began in an earlier vector of this call: its bytes are
       // written as they are, so the toggle can still go in front of them.
       if (others < 0 && q - first >= 16) others = others_behind(t, q, n);
       q += n;
-      if (toggle < 0 || others < 0 || others > 16 || last - q < 16) return {q, o, others, false, opened};
+      if (toggle < 0 || others < 0 || others > 16 || last - q < 16) return {{q, o, others, false, opened}};
       // The toggle in front of the other bytes, which are the bytes before q
       // as well and are read from there, where no store is pending.
       std::uint8_t run[16];
@@ -399,7 +428,7 @@ LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint
       ++o;
       // Short Latin text ends in this vector, where its mask tells the next
       // letter: no wait for a load and a test of the bytes after the stop.
-      if (const std::uint64_t ahead = (letter | context) >> n; ahead != 0 && last - q >= 64) {
+      if (const std::uint64_t ahead = (letter | l.context) >> n; ahead != 0 && last - q >= 64) {
         const auto k = static_cast<unsigned>(_tzcnt_u64(ahead));
         _mm512_storeu_si512(o, _mm512_loadu_si512(q));
         q += k;
@@ -409,12 +438,13 @@ LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint
         continue;
       }
     }
+    in_latin = false;
     // In Latin text, the stretch closed: copied up to the next letter of the page.
     for (;;) {
-      if (last - q < 64) return {q, o, -1, true, opened};
-      const __m512i l = _mm512_loadu_si512(q);
-      _mm512_storeu_si512(o, l);
-      if (const std::uint64_t found = page_letters(l)) {
+      if (last - q < 64) return {{q, o, -1, true, opened}};
+      const __m512i c = _mm512_loadu_si512(q);
+      _mm512_storeu_si512(o, c);
+      if (const std::uint64_t found = page_letters(c)) {
         const auto k = static_cast<unsigned>(_tzcnt_u64(found));
         q += k;
         o += k;
@@ -425,6 +455,41 @@ LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint
     }
     *o++ = static_cast<std::uint8_t>(toggle);
     ++opened;
+  }
+}
+
+// The vectors that the AVX-512 loop hands over go to the AVX2 kernel over a
+// short reach, so that the loop takes over again as soon as the text lets it.
+LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o, int toggle,
+                    EncodeRun other) {
+  const std::uint8_t* const first = q;
+  unsigned opened = 0;
+  bool in_latin = false;
+  for (;;) {
+    const Step s = encode_vectors(t, first, q, last, o, toggle, in_latin);
+    opened += s.stop.opened;
+    q = s.stop.in;
+    o = s.stop.out;
+    if (!s.hand_over) return {q, o, s.stop.others, s.stop.latin, opened};
+    if (last - q < 64) {
+      LaneStop r = other(t, q, last, o, toggle);
+      r.opened += opened;
+      return r;
+    }
+    const std::uint8_t* const reach = last - q > 128 ? q + 128 : last;
+    const LaneStop r = other(t, q, reach, o, toggle);
+    opened += r.opened;
+    const std::uint8_t* const from = q;
+    q = r.in;
+    o = r.out;
+    if (r.latin) {
+      if (reach == last) return {q, o, -1, true, opened};
+      in_latin = true;
+    } else {
+      // Stopped where the AVX2 kernel stops, not for want of reach.
+      if (q == from || reach == last || reach - q >= 32) return {q, o, r.others, false, opened};
+      in_latin = false;
+    }
   }
 }
 
