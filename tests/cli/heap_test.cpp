@@ -17,6 +17,12 @@
 #include "util/corpus.hpp"
 #include "util/process.hpp"
 
+// GCC, where it inlines these, takes free() of what new[] returned for a
+// mismatch; here both ends are malloc's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace {
 // The allocation that fails, counted from when it is set; 0: none.
 long fail_countdown = 0;
