@@ -307,19 +307,21 @@ const std::uint8_t* latin_copy(const EncodeLanes& t, const std::uint8_t* p, cons
   return end;
 }
 
-// Where the vector loop stopped: a stop of the run, or a vector that the AVX2
-// kernel is to take.
-struct Step {
-  LaneStop stop;
-  bool hand_over = false;
-};
-
 // The vector loop makes no call: GCC builds the constants of a loop that calls
 // out anew in every step. first is where the run began; in_latin, that it goes
-// on in Latin text after the stretch closed.
-Step encode_vectors(const EncodeLanes& t, const std::uint8_t* first, const std::uint8_t* q, const std::uint8_t* last,
-                    std::uint8_t* o, int toggle, bool in_latin) {
+// on in Latin text after the stretch closed. Where it stopped goes to r, field
+// by field, as the caller reads it: a copy of the whole would wait for the
+// stores. True where the AVX2 kernel is to take the vector at r.in.
+bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first, const std::uint8_t* q,
+                    const std::uint8_t* last, std::uint8_t* o, int toggle, bool in_latin) {
   unsigned opened = 0;
+  const auto stop = [&](const std::uint8_t* in, std::uint8_t* out, int others, bool latin) {
+    r.in = in;
+    r.out = out;
+    r.others = others;
+    r.latin = latin;
+    r.opened = opened;
+  };
   // Each high byte's first byte, so that one permute merged into the vector
   // gives every lane's.
   const __m512i first0 = _mm512_xor_si512(_mm512_load_si512(t.high_first), _mm512_load_si512(high_bytes.b));
@@ -395,16 +397,22 @@ Step encode_vectors(const EncodeLanes& t, const std::uint8_t* first, const std::
         const auto n = static_cast<unsigned>(last - q);
         const std::uint64_t valid = _bzhi_u64(~0ull, n);
         const Looked l = look(_mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, n + 1), q), 0);
-        if (n == 0 || ((l.latin | l.context | l.joins) & valid)) return {{q, o, -1, false, opened}, true};
+        stop(q, o, -1, false);
+        if (n == 0) return false;
+        if ((l.latin | l.context | l.joins) & valid) return true;
         const Widened w = widen(l, valid);
         _mm512_mask_storeu_epi8(o, _bzhi_u64(~0ull, w.n_lo), w.lo);
         _mm512_mask_storeu_epi8(o + w.n_lo, _bzhi_u64(~0ull, w.n_hi), w.hi);
-        return {{last, o + w.n_lo + w.n_hi, -1, false, opened}};
+        stop(last, o + w.n_lo + w.n_hi, -1, false);
+        return false;
       }
       const Looked l = look(_mm512_loadu_si512(q), q[64]);
       // The bytes before the first ASCII letter, or all 64.
       const std::uint64_t before = l.latin ? _blsmsk_u64(l.latin) >> 1 : ~0ull;
-      if ((l.context | l.joins) & before) return {{q, o, -1, false, opened}, true};
+      if ((l.context | l.joins) & before) {
+        stop(q, o, -1, false);
+        return true;
+      }
       // The vector up to its first ASCII letter.
       const Widened w = widen(l, ~0ull);
       put(w, o);
@@ -418,7 +426,10 @@ Step encode_vectors(const EncodeLanes& t, const std::uint8_t* first, const std::
       // written as they are, so the toggle can still go in front of them.
       if (others < 0 && q - first >= 16) others = others_behind(t, q, n);
       q += n;
-      if (toggle < 0 || others < 0 || others > 16 || last - q < 16) return {{q, o, others, false, opened}};
+      if (toggle < 0 || others < 0 || others > 16 || last - q < 16) {
+        stop(q, o, others, false);
+        return false;
+      }
       // The toggle in front of the other bytes, which are the bytes before q
       // as well and are read from there, where no store is pending.
       std::uint8_t run[16];
@@ -441,7 +452,10 @@ Step encode_vectors(const EncodeLanes& t, const std::uint8_t* first, const std::
     in_latin = false;
     // In Latin text, the stretch closed: copied up to the next letter of the page.
     for (;;) {
-      if (last - q < 64) return {{q, o, -1, true, opened}};
+      if (last - q < 64) {
+        stop(q, o, -1, true);
+        return false;
+      }
       const __m512i c = _mm512_loadu_si512(q);
       _mm512_storeu_si512(o, c);
       if (const std::uint64_t found = page_letters(c)) {
@@ -465,31 +479,23 @@ LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint
   const std::uint8_t* const first = q;
   unsigned opened = 0;
   bool in_latin = false;
+  LaneStop r;
   for (;;) {
-    const Step s = encode_vectors(t, first, q, last, o, toggle, in_latin);
-    opened += s.stop.opened;
-    q = s.stop.in;
-    o = s.stop.out;
-    if (!s.hand_over) return {q, o, s.stop.others, s.stop.latin, opened};
-    if (last - q < 64) {
-      LaneStop r = other(t, q, last, o, toggle);
-      r.opened += opened;
-      return r;
-    }
-    const std::uint8_t* const reach = last - q > 128 ? q + 128 : last;
-    const LaneStop r = other(t, q, reach, o, toggle);
+    const bool hand_over = encode_vectors(r, t, first, q, last, o, toggle, in_latin);
     opened += r.opened;
-    const std::uint8_t* const from = q;
+    r.opened = opened;
+    if (!hand_over) return r;
     q = r.in;
     o = r.out;
-    if (r.latin) {
-      if (reach == last) return {q, o, -1, true, opened};
-      in_latin = true;
-    } else {
-      // Stopped where the AVX2 kernel stops, not for want of reach.
-      if (q == from || reach == last || reach - q >= 32) return {q, o, r.others, false, opened};
-      in_latin = false;
-    }
+    const std::uint8_t* const reach = last - q > 128 ? q + 128 : last;
+    r = other(t, q, reach, o, toggle);
+    opened += r.opened;
+    r.opened = opened;
+    // At the end, or stopped where the AVX2 kernel stops, not for want of reach.
+    if (reach == last || (!r.latin && (r.in == q || reach - r.in >= 32))) return r;
+    in_latin = r.latin;
+    q = r.in;
+    o = r.out;
   }
 }
 
