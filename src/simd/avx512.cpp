@@ -360,20 +360,29 @@ bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first
     return l;
   };
   // What the lanes in valid write, in order: two halves compressed in the
-  // register, and the lanes that write two bytes.
+  // register, and the lanes that write two bytes. A half keeps every first
+  // byte (which may be 0) and the second bytes that are not 0: a test of the
+  // half itself, in place of spreading the lanes that write two.
   struct Widened {
     __m512i lo, hi;
     unsigned n_lo, n_hi;
     std::uint64_t two;
   };
+  const __mmask64 firsts = _cvtu64_mask64(FIRSTS);
   const auto widen = [&](const Looked& l, std::uint64_t valid) {
     const __m512i second = _mm512_and_si512(l.s, low7);
-    const std::uint64_t two = _mm512_test_epi8_mask(second, second) & valid;
-    const std::uint64_t keep_lo = _pdep_u64(two, SECONDS) | _pdep_u64(valid, FIRSTS);
-    const std::uint64_t keep_hi = _pdep_u64(two >> 32, SECONDS) | _pdep_u64(valid >> 32, FIRSTS);
-    return Widened{_mm512_maskz_compress_epi8(keep_lo, _mm512_permutex2var_epi8(l.f, lo_order, second)),
-                   _mm512_maskz_compress_epi8(keep_hi, _mm512_permutex2var_epi8(l.f, hi_order, second)),
-                   static_cast<unsigned>(_mm_popcnt_u64(keep_lo)), static_cast<unsigned>(_mm_popcnt_u64(keep_hi)), two};
+    const __m512i lo = _mm512_permutex2var_epi8(l.f, lo_order, second);
+    const __m512i hi = _mm512_permutex2var_epi8(l.f, hi_order, second);
+    __mmask64 keep_lo = _kor_mask64(_mm512_test_epi8_mask(lo, lo), firsts);
+    __mmask64 keep_hi = _kor_mask64(_mm512_test_epi8_mask(hi, hi), firsts);
+    if (valid != ~0ull) {
+      keep_lo = _kand_mask64(keep_lo, _cvtu64_mask64(_pdep_u64(valid, FIRSTS) | _pdep_u64(valid, SECONDS)));
+      keep_hi = _kand_mask64(keep_hi, _cvtu64_mask64(_pdep_u64(valid >> 32, FIRSTS) | _pdep_u64(valid >> 32, SECONDS)));
+    }
+    return Widened{_mm512_maskz_compress_epi8(keep_lo, lo), _mm512_maskz_compress_epi8(keep_hi, hi),
+                   static_cast<unsigned>(_mm_popcnt_u64(_cvtmask64_u64(keep_lo))),
+                   static_cast<unsigned>(_mm_popcnt_u64(_cvtmask64_u64(keep_hi))),
+                   _mm512_test_epi8_mask(second, second) & valid};
   };
   // Stored whole: what lies past the bytes kept is within the room and
   // written over next.
