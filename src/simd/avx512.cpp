@@ -393,8 +393,8 @@ bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first
   };
   for (;;) {
     if (!in_latin) {
-      // Most vectors go straight whole.
-      // As an address, so that no pointer is formed before the block.
+      // Most vectors go straight whole. The end as an address, so that no
+      // pointer is formed before the block.
       for (const std::uintptr_t full = reinterpret_cast<std::uintptr_t>(last) - 64;
            reinterpret_cast<std::uintptr_t>(q) <= full; q += 64) {
         const Looked l = look(_mm512_loadu_si512(q), q[64]);
