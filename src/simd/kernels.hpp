@@ -27,9 +27,10 @@ struct LaneStop {
   unsigned opened = 0;  // stretches it opened
 };
 
-// Rewrites the bytes from q on while whole vectors fit before last, up to the
-// first ASCII letter or a byte that the scalar loop has to take. Reads up to
-// *last; stores stay below o + 2 * (last - q).
+// Rewrites the bytes from q on while whole vectors fit before last (a kernel
+// that can mask a vector may go on to last), up to the first ASCII letter or
+// a byte that the scalar loop has to take. Reads up to *last; stores stay
+// below o + 2 * (last - q).
 //
 // With a toggle character (toggle >= 0) it goes on where the stretch closes
 // before a Latin letter and at most 16 other bytes: it puts the toggle in
