@@ -393,12 +393,26 @@ bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first
   };
   for (;;) {
     if (!in_latin) {
-      // Most vectors go straight whole. The end as an address, so that no
-      // pointer is formed before the block.
-      for (const std::uintptr_t full = reinterpret_cast<std::uintptr_t>(last) - 64;
-           reinterpret_cast<std::uintptr_t>(q) <= full; q += 64) {
+      // Most vectors go straight whole: two a step, the second looked at
+      // before the first is widened, while two fit; then one. The ends as
+      // addresses, so that no pointer is formed before the block.
+      const auto stops = [](const Looked& x) { return (x.latin | x.context | x.joins) != 0; };
+      const std::uintptr_t full = reinterpret_cast<std::uintptr_t>(last) - 64, two_full = full - 64;
+      bool stopped = false;
+      for (; reinterpret_cast<std::uintptr_t>(q) <= two_full; q += 128) {
+        const Looked a = look(_mm512_loadu_si512(q), q[64]);
+        if ((stopped = stops(a))) break;
+        const Looked b = look(_mm512_loadu_si512(q + 64), q[128]);
+        o = put(widen(a, ~0ull), o);
+        if ((stopped = stops(b))) {
+          q += 64;
+          break;
+        }
+        o = put(widen(b, ~0ull), o);
+      }
+      for (; !stopped && reinterpret_cast<std::uintptr_t>(q) <= full; q += 64) {
         const Looked l = look(_mm512_loadu_si512(q), q[64]);
-        if (l.latin | l.context | l.joins) break;
+        if ((stopped = stops(l))) break;
         o = put(widen(l, ~0ull), o);
       }
       if (last - q < 64) {
