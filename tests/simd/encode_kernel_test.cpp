@@ -6,8 +6,11 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "engines/engines.hpp"
+#include "pipeline/engine.hpp"
 #include "simd/encode_reference.hpp"
 
 namespace murtav {
@@ -282,6 +285,31 @@ TEST(EncodeKernels, KeysAtEveryOffset) {
               ASSERT_NO_FATAL_FAILURE(same_as_reference(settings(e, ENC_TRA, v), before + kb + after, k))
                   << key << " " << at;
           }
+    }
+  }
+}
+
+// A joiner as the last byte of a slice, its letter the first byte of the
+// next: the slice ends inside the block, and a kernel whose last vector is
+// short of a whole one reads that letter past the slice. A slice is as long
+// as a whole number of vectors from the stretch's start, so a Latin word
+// early in it, which the kernel goes through with a toggle character, moves
+// the vectors that follow: by every amount over the lengths of the word.
+TEST(EncodeKernels, JoinerAtASliceEndAfterEveryShift) {
+  const test::RestoreKernels restore;
+  for (test::Tier k : KERNELS) {
+    if (!use(k)) continue;
+    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+      const std::string word = test::from_utf8("жучищем ", e);
+      // The joiners of each version: ы in 13, й from 14 on.
+      for (const auto& [v, key] : {std::pair{13, "ыа"}, std::pair{13, "ЫО"}, std::pair{15, "йу"}, std::pair{15, "ЙО"}})
+        for (std::size_t shift = 0; shift <= 64; ++shift) {
+          std::string in = word + std::string(shift, 'x');
+          while (in.size() < ENCODE_SLICE + 2 * word.size()) in += word;
+          in.replace(ENCODE_SLICE - 1, 2, test::from_utf8(key, e));
+          ASSERT_NO_FATAL_FAILURE(same_as_reference(settings(e, ENC_TRA, v), in, k))
+              << key << " after a shift of " << shift;
+        }
     }
   }
 }
