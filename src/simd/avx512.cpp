@@ -30,6 +30,14 @@ namespace avx512 {
 void recode(const RecodeTable& t, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
   const __m512i low = _mm512_loadu_si512(t.map->data() + 128), high = _mm512_loadu_si512(t.map->data() + 192);
   std::size_t i = 0;
+  // Two vectors a step, both stored: even on English text that beats one a
+  // step that spares the store of a vector of ASCII in place.
+  for (; i + 128 <= n; i += 128) {
+    const __m512i v = _mm512_loadu_si512(in + i), w = _mm512_loadu_si512(in + i + 64);
+    const __mmask64 upper = _mm512_movepi8_mask(v), upper_w = _mm512_movepi8_mask(w);
+    _mm512_storeu_si512(out + i, _mm512_mask2_permutex2var_epi8(low, v, upper, high));
+    _mm512_storeu_si512(out + i + 64, _mm512_mask2_permutex2var_epi8(low, w, upper_w, high));
+  }
   for (; i + 64 <= n; i += 64) {
     const __m512i v = _mm512_loadu_si512(in + i);
     const __mmask64 upper = _mm512_movepi8_mask(v);
