@@ -109,12 +109,13 @@ Tally watch_tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const Ca
   return count_with<2>(p, n, t, {c.lo[0], c.lo[1]}, {c.hi[0], c.hi[1]});
 }
 
-// The lanes 0..63, in order.
-constexpr auto lane_numbers = [] {
+// The N bytes from `from` up, in order, for a vector load.
+template <int N, int from>
+constexpr auto in_order = [] {
   struct {
-    alignas(64) std::uint8_t b[64];
+    alignas(64) std::uint8_t b[N];
   } x{};
-  for (int i = 0; i < 64; ++i) x.b[i] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < N; ++i) x.b[i] = static_cast<std::uint8_t>(from + i);
   return x;
 }();
 
@@ -128,7 +129,7 @@ std::size_t watch_sieve(const std::uint8_t* p, std::size_t n, std::size_t step, 
   // b holds the entry of j's low four bits; it goes to lane j where its low
   // six bits are j. A free lane holds a byte whose low six bits are not its
   // lane, which no byte equals there.
-  const __m512i lanes = _mm512_load_si512(lane_numbers.b), low6 = _mm512_set1_epi8(0x3F);
+  const __m512i lanes = _mm512_load_si512(in_order<64, 0>.b), low6 = _mm512_set1_epi8(0x3F);
   const __mmask64 in_a = _mm512_mask_cmpeq_epi8_mask(~_mm512_movepi8_mask(a), _mm512_and_si512(a, low6), lanes);
   const __mmask64 in_b = _mm512_mask_cmpeq_epi8_mask(~_mm512_movepi8_mask(b), _mm512_and_si512(b, low6), lanes);
   if (_kortestz_mask64_u8(_kand_mask64(in_a, in_b), 0)) {
@@ -255,16 +256,6 @@ const std::uint8_t* decode_windows(const DecodeTables& t, std::uint8_t toggle, c
 // vectors hold a Latin letter. A vector with a byte that needs the pair table,
 // or a joiner that is joined, goes to the AVX2 kernel over a short reach.
 
-// The high bytes in order: what turns a table of the first byte XOR the byte
-// into one of the first byte.
-constexpr auto high_bytes = [] {
-  struct {
-    alignas(64) std::uint8_t b[128];
-  } x{};
-  for (int i = 0; i < 128; ++i) x.b[i] = static_cast<std::uint8_t>(0x80 + i);
-  return x;
-}();
-
 // Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
 alignas(16) constexpr std::uint8_t row_bit[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
 
@@ -331,9 +322,10 @@ bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first
     r.opened = opened;
   };
   // Each high byte's first byte, so that one permute merged into the vector
-  // gives every lane's.
-  const __m512i first0 = _mm512_xor_si512(_mm512_load_si512(t.high_first), _mm512_load_si512(high_bytes.b));
-  const __m512i first1 = _mm512_xor_si512(_mm512_load_si512(t.high_first + 64), _mm512_load_si512(high_bytes.b + 64));
+  // gives every lane's: the table holds it XOR the byte.
+  const std::uint8_t* const high_bytes = in_order<128, 0x80>.b;
+  const __m512i first0 = _mm512_xor_si512(_mm512_load_si512(t.high_first), _mm512_load_si512(high_bytes));
+  const __m512i first1 = _mm512_xor_si512(_mm512_load_si512(t.high_first + 64), _mm512_load_si512(high_bytes + 64));
   const __m512i second0 = _mm512_load_si512(t.high_second), second1 = _mm512_load_si512(t.high_second + 64);
   const __m512i fold = _mm512_set1_epi8(0x20), shift = _mm512_set1_epi8(static_cast<char>(0x80 - 'a'));
   const __m512i beyond_z = _mm512_set1_epi8(BEYOND_Z), none = _mm512_set1_epi8(static_cast<char>(0xFF));
@@ -342,7 +334,7 @@ bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first
   const __m512i joiner1 = _mm512_set1_epi8(static_cast<char>(t.joiner[1][0]));
   const PageLetters page_letters(t);
   const __m512i lo_order = _mm512_load_si512(interleave.order[0]), hi_order = _mm512_load_si512(interleave.order[1]);
-  constexpr std::uint64_t FIRSTS = 0x5555555555555555ull, SECONDS = 0xAAAAAAAAAAAAAAAAull;
+  constexpr std::uint64_t FIRSTS = 0x5555555555555555ull;
   const int joiners = t.joiners;  // read once: the stores through o may alias it
 
   // A vector's lookups, and the bytes that keep it from going straight.
@@ -384,8 +376,10 @@ bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first
     __mmask64 keep_lo = _kor_mask64(_mm512_test_epi8_mask(lo, lo), firsts);
     __mmask64 keep_hi = _kor_mask64(_mm512_test_epi8_mask(hi, hi), firsts);
     if (valid != ~0ull) {
-      keep_lo = _kand_mask64(keep_lo, _cvtu64_mask64(_pdep_u64(valid, FIRSTS) | _pdep_u64(valid, SECONDS)));
-      keep_hi = _kand_mask64(keep_hi, _cvtu64_mask64(_pdep_u64(valid >> 32, FIRSTS) | _pdep_u64(valid >> 32, SECONDS)));
+      // Both lanes of each valid byte.
+      const std::uint64_t lo_lanes = _pdep_u64(valid, FIRSTS), hi_lanes = _pdep_u64(valid >> 32, FIRSTS);
+      keep_lo = _kand_mask64(keep_lo, _cvtu64_mask64(lo_lanes | lo_lanes << 1));
+      keep_hi = _kand_mask64(keep_hi, _cvtu64_mask64(hi_lanes | hi_lanes << 1));
     }
     return Widened{_mm512_maskz_compress_epi8(keep_lo, lo), _mm512_maskz_compress_epi8(keep_hi, hi),
                    static_cast<unsigned>(_mm_popcnt_u64(_cvtmask64_u64(keep_lo))),
