@@ -1,8 +1,5 @@
 // The engines on in-memory input, without process start-up or file system noise.
 // Build with -DMURTAV_BENCH=ON and run build/bench/bench_engines.
-#include "murtav/murtav.hpp"
-#include "reference/reference.hpp"
-
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -12,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "murtav/murtav.hpp"
+#include "reference/reference.hpp"
 #include "tables/codetab.hpp"
 
 namespace {

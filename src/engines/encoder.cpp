@@ -283,7 +283,7 @@ class Encoder final : public Engine {
   const simd::Kernels& kernels_;
   const EncodePairs* pairs_ = nullptr;
   const EncodeLanes* lanes_ = nullptr;
-  simd::EncodeRun run_ = nullptr;     // null: the scalar loops alone
+  simd::EncodeRun run_ = nullptr;  // null: the scalar loops alone
   simd::LatinCopy copy_ = nullptr;
   const ByteMap& letters_;
   const std::basic_string_view<std::uint8_t> toggle_;

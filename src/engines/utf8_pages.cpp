@@ -64,9 +64,9 @@ class PageToUtf8 final : public Engine {
           p = base + (kernels_.from_cp1251(cp1251 + (p - base), cp1251 + reach, o) - cp1251);
           if (p >= stop) break;
         }
-        const std::uint8_t* const part = !kernels_.from_cp1251                                        ? stop
+        const std::uint8_t* const part = !kernels_.from_cp1251                                       ? stop
                                          : base + reach - p > static_cast<std::ptrdiff_t>(2 * width) ? p + width
-                                                                                                      : base + reach;
+                                                                                                     : base + reach;
         while (p < part) {
           p = copy_ascii(p, part, o);
           // The word holds the length past the bytes, which the next store covers.
@@ -134,8 +134,9 @@ class Utf8ToPage final : public Engine {
           if (through_cp1251_) kernels_.recode(from_cp1251_, from, from, static_cast<std::size_t>(o - from));
           if (p >= stop) break;
         }
-        const std::uint8_t* const part =
-            !kernels_.to_cp1251_counting ? stop : static_cast<std::size_t>(end - p) > 3 * width ? p + width : end;
+        const std::uint8_t* const part = !kernels_.to_cp1251_counting                    ? stop
+                                         : static_cast<std::size_t>(end - p) > 3 * width ? p + width
+                                                                                         : end;
         const std::uint8_t* const from = p;
         while (p < part) {
           p = copy_ascii(p, part, o);

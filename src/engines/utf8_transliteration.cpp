@@ -267,7 +267,8 @@ class Utf8Writer final : public Writer {
       const std::uint8_t* const end = q + k;
       while (r < end) {
         if (from_cp1251_) r = from_cp1251_(r, end, o);
-        const std::uint8_t* const stop = from_cp1251_ && end - r > static_cast<std::ptrdiff_t>(2 * width_) ? r + width_ : end;
+        const std::uint8_t* const stop =
+            from_cp1251_ && end - r > static_cast<std::ptrdiff_t>(2 * width_) ? r + width_ : end;
         for (; r < stop; ++r) {
           const std::uint8_t b = *r;
           if (b < 0x80) {

@@ -1,7 +1,6 @@
-#include "reference/reference.hpp"
-
 #include <algorithm>
 
+#include "reference/reference.hpp"
 #include "tables/codetab.hpp"
 
 namespace murtav::reference {
@@ -59,7 +58,6 @@ void tratocyr_loop(Conv& cv) {
     if (ch.lbufi != 0 && flush) flushbuf(cv, before == 0 ? BUF_COPY : BUF_DECODE);
   }
 }
-
 
 enum : int { CHTY_EOF = -2, CHTY_OTHER = -1, CHTY_LAT = 0, CHTY_CYR = 1 };
 
@@ -219,7 +217,6 @@ void cyrtotra_loop(Conv& cv) {
     chtyprev = full ? CHTY_EOF : chtycurr;
   }
 }
-
 
 }  // namespace
 

@@ -193,7 +193,8 @@ void stand_in(Stand& st, unsigned char c, unsigned char sa, unsigned char sb) {
 void stand_ins(const Settings& s, unsigned char& sa, unsigned char& sb) {
   int found = 0;
   for (int c = 0x80; c < 256 && found < 2; ++c)
-    if (findlett(c, codetab[ENC_WIN]) < 0 && c != s.togglech()) (found++ == 0 ? sa : sb) = static_cast<unsigned char>(c);
+    if (findlett(c, codetab[ENC_WIN]) < 0 && c != s.togglech())
+      (found++ == 0 ? sa : sb) = static_cast<unsigned char>(c);
   premise(found == 2, "no two bytes stand in");
 }
 
@@ -280,7 +281,8 @@ void utf8totra(Conv& cv) {
     ++i;
   }
   // Besides the stand-ins, the engine writes ASCII and the toggle text, which is the same in both.
-  write(cv.io, given_back(st, run(s, st.a), run(s, st.b), [](unsigned char c) { return std::string(1, static_cast<char>(c)); }));
+  write(cv.io, given_back(st, run(s, st.a), run(s, st.b),
+                          [](unsigned char c) { return std::string(1, static_cast<char>(c)); }));
 }
 
 void tratoutf8(Conv& cv) {

@@ -12,10 +12,9 @@
 #include <immintrin.h>
 
 #include <cstdint>
-
-#include "simd/interleave.hpp"
 #include <cstring>
 
+#include "simd/interleave.hpp"
 #include "tables/decode_tables.hpp"
 #include "tables/lanes.hpp"
 #include "tables/recode_rows.hpp"
@@ -48,8 +47,7 @@ void recode(const RecodeTable& t, const std::uint8_t* in, std::uint8_t* out, std
   if (i < n) {
     const __mmask64 tail = _bzhi_u64(~0ull, static_cast<unsigned>(n - i));
     const __m512i v = _mm512_maskz_loadu_epi8(tail, in + i);
-    _mm512_mask_storeu_epi8(out + i, tail,
-                            _mm512_mask2_permutex2var_epi8(low, v, _mm512_movepi8_mask(v), high));
+    _mm512_mask_storeu_epi8(out + i, tail, _mm512_mask2_permutex2var_epi8(low, v, _mm512_movepi8_mask(v), high));
   }
 }
 
@@ -218,13 +216,12 @@ const std::uint8_t* decode_windows(const DecodeTables& t, std::uint8_t toggle, c
     const __m512i b1 = _mm512_loadu_si512(q + 1);
     // No key reaches over a toggle character.
     const __m512i f = _mm512_maskz_permutexvar_epi8(letters_of(b0), b0, rows.first);
-    const __m512i s =
-        _mm512_maskz_permutexvar_epi8(letters_of(b1) & ~_mm512_cmpeq_epi8_mask(b1, tog), b1, rows.second);
+    const __m512i s = _mm512_maskz_permutexvar_epi8(letters_of(b1) & ~_mm512_cmpeq_epi8_mask(b1, tog), b1, rows.second);
     const __mmask64 key = _mm512_test_epi8_mask(_mm512_and_si512(f, s), above_offset);
     const __m512i id = _mm512_xor_si512(f, s);
-    const __m512i pair = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(_mm512_and_si512(b0, b1), small_bit),
-                                                _mm512_shuffle_epi8(rows.pair_capital, id),
-                                                _mm512_shuffle_epi8(rows.pair_small, id));
+    const __m512i pair =
+        _mm512_mask_blend_epi8(_mm512_test_epi8_mask(_mm512_and_si512(b0, b1), small_bit),
+                               _mm512_shuffle_epi8(rows.pair_capital, id), _mm512_shuffle_epi8(rows.pair_small, id));
     const __m512i single = _mm512_xor_si512(b0, _mm512_maskz_permutexvar_epi8(letters_of(b0), b0, rows.single));
     __m512i r = _mm512_mask_blend_epi8(key, single, pair);
     std::uint64_t keys = key;
@@ -276,10 +273,12 @@ struct PageLetters {
 inline int others_behind(const EncodeLanes& t, const std::uint8_t* b, unsigned n) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
   const __m128i nib = _mm_set1_epi8(0x0F);
-  const __m128i l = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.letters)), _mm_and_si128(v, nib));
+  const __m128i l =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.letters)), _mm_and_si128(v, nib));
   const __m128i h = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(row_bit)),
                                      _mm_and_si128(_mm_srli_epi16(v, 4), nib));
-  const __m128i moved = _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+  const __m128i moved =
+      _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
   const unsigned significant = _mm_test_epi8_mask(l, h) | _mm_cmplt_epi8_mask(moved, _mm_set1_epi8(BEYOND_Z));
   return significant ? static_cast<int>(n) + __builtin_clz(significant) - 16 : -1;
 }

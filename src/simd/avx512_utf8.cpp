@@ -41,7 +41,8 @@ const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* end, st
     // the continuation's low six bits and the lead's last bit are the index.
     const __mmask64 d = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, splat(0xFE)), splat(0xD0));
     const __mmask64 pair = _mm512_mask_cmplt_epi8_mask(d, n, splat(0xC0));
-    const __m512i index = _mm512_ternarylogic_epi32(n, _mm512_slli_epi16(v, 6), splat(0x40), 0x78);  // n ^ (v << 6 & 0x40)
+    const __m512i index =
+        _mm512_ternarylogic_epi32(n, _mm512_slli_epi16(v, 6), splat(0x40), 0x78);  // n ^ (v << 6 & 0x40)
     const __m512i byte = _mm512_permutex2var_epi8(lo, index, hi);
     const std::uint64_t lead = _mm512_mask_test_epi8_mask(pair, byte, byte);
     const std::uint64_t seconds = lead << 1 | c;
@@ -80,7 +81,8 @@ const std::uint8_t* from_cp1251(const std::uint8_t* q, const std::uint8_t* end, 
     const std::uint64_t letter = _mm512_test_epi8_mask(second, second);
     if (high & ~letter) break;
     const __m512i first = _mm512_mask2_permutex2var_epi8(lead0, v, high, lead1);
-    const std::uint64_t keep_lo = _pdep_u64(letter, SECONDS) | FIRSTS, keep_hi = _pdep_u64(letter >> 32, SECONDS) | FIRSTS;
+    const std::uint64_t keep_lo = _pdep_u64(letter, SECONDS) | FIRSTS,
+                        keep_hi = _pdep_u64(letter >> 32, SECONDS) | FIRSTS;
     _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep_lo, _mm512_permutex2var_epi8(first, lo_order, second)));
     o += _mm_popcnt_u64(keep_lo);
     _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep_hi, _mm512_permutex2var_epi8(first, hi_order, second)));

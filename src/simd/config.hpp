@@ -16,8 +16,7 @@
   _Pragma(MURTAV_STRINGIFY(clang attribute push(__attribute__((target(features))), apply_to = function)))
 #define MURTAV_TARGET_END _Pragma("clang attribute pop")
 #else
-#define MURTAV_TARGET_BEGIN(features) \
-  _Pragma("GCC push_options") _Pragma(MURTAV_STRINGIFY(GCC target(features)))
+#define MURTAV_TARGET_BEGIN(features) _Pragma("GCC push_options") _Pragma(MURTAV_STRINGIFY(GCC target(features)))
 #define MURTAV_TARGET_END _Pragma("GCC pop_options")
 #endif
 #define MURTAV_STRINGIFY(x) #x

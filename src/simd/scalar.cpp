@@ -36,7 +36,6 @@ Tally watch_tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const Ca
 }  // namespace
 
 extern const Kernels scalar_kernels;
-const Kernels scalar_kernels = {Tier::scalar, 0, recode, nullptr, nullptr, nullptr, watch_count, watch_tally,
-                                   nullptr};
+const Kernels scalar_kernels = {Tier::scalar, 0, recode, nullptr, nullptr, nullptr, watch_count, watch_tally, nullptr};
 
 }  // namespace murtav::simd

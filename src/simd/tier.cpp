@@ -1,9 +1,9 @@
 #include "simd/tier.hpp"
 
-#include "simd/config.hpp"
-
 #include <cstdlib>
 #include <cstring>
+
+#include "simd/config.hpp"
 
 #if MURTAV_SIMD_X86
 #include <cpuid.h>
@@ -30,8 +30,8 @@ Tier detect() {
 #if MURTAV_SIMD_X86
   // __builtin_cpu_supports("avx2") also asks whether the system saves the
   // upper halves of the registers.
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                    __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                    __builtin_cpu_supports("popcnt");
   if (avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
       __builtin_cpu_supports("avx512vbmi2") && saves_zmm())

@@ -15,7 +15,8 @@ struct V16 {
   static V16 zero() { return {_mm_setzero_si128()}; }
   // Byte i all ones where bit i of m is set.
   static V16 from_mask(Mask m) {
-    const __m128i bytes = _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(m)), _mm_set_epi64x(0x0101010101010101, 0));
+    const __m128i bytes =
+        _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(m)), _mm_set_epi64x(0x0101010101010101, 0));
     const __m128i bits = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201));
     return {_mm_cmpeq_epi8(_mm_and_si128(bytes, bits), bits)};
   }

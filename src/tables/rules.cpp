@@ -213,9 +213,9 @@ constexpr bool well_formed(const RuleStore& s) {
 }
 
 // One assertion per list keeps each compile-time evaluation within the compilers' step limits.
-#define MURTAV_CHECK_LISTS(VI)                                                    \
-  static_assert(well_formed(dec_store<VI>));                         \
-  static_assert(well_formed(enc_store<VI>));                         \
+#define MURTAV_CHECK_LISTS(VI)               \
+  static_assert(well_formed(dec_store<VI>)); \
+  static_assert(well_formed(enc_store<VI>)); \
   static_assert(dec_fast<VI>.chainfree && enc_fast<VI>.chainfree);
 MURTAV_CHECK_LISTS(0)
 MURTAV_CHECK_LISTS(1)

@@ -72,9 +72,7 @@ struct PageFromChars {
   std::array<std::array<std::uint8_t, 256>, MAX_CHAR_BLOCKS> rows{};
 
   // The page's byte for a character past ASCII, or 0 where it has none.
-  constexpr std::uint8_t operator()(char32_t u) const {
-    return u > 0xFFFF ? 0 : rows[block[u >> 8]][u & 0xFF];
-  }
+  constexpr std::uint8_t operator()(char32_t u) const { return u > 0xFFFF ? 0 : rows[block[u >> 8]][u & 0xFF]; }
 };
 
 namespace detail {
@@ -111,12 +109,20 @@ struct Utf8Tables {
   static_assert(comes_back(there, back), "a byte that UTF-8 does not bring back");
 };
 
-inline constexpr std::array<const Utf8Page*, NROWS> utf8_pages = {
-    nullptr, &Utf8Tables<win>::there, &Utf8Tables<dos>::there, &Utf8Tables<koi>::there,
-    &Utf8Tables<iso>::there, &Utf8Tables<mac>::there, nullptr};
-inline constexpr std::array<const PageFromChars*, NROWS> pages_from_chars = {
-    nullptr, &Utf8Tables<win>::back, &Utf8Tables<dos>::back, &Utf8Tables<koi>::back,
-    &Utf8Tables<iso>::back, &Utf8Tables<mac>::back, nullptr};
+inline constexpr std::array<const Utf8Page*, NROWS> utf8_pages = {nullptr,
+                                                                  &Utf8Tables<win>::there,
+                                                                  &Utf8Tables<dos>::there,
+                                                                  &Utf8Tables<koi>::there,
+                                                                  &Utf8Tables<iso>::there,
+                                                                  &Utf8Tables<mac>::there,
+                                                                  nullptr};
+inline constexpr std::array<const PageFromChars*, NROWS> pages_from_chars = {nullptr,
+                                                                             &Utf8Tables<win>::back,
+                                                                             &Utf8Tables<dos>::back,
+                                                                             &Utf8Tables<koi>::back,
+                                                                             &Utf8Tables<iso>::back,
+                                                                             &Utf8Tables<mac>::back,
+                                                                             nullptr};
 }  // namespace detail
 using detail::pages_from_chars;
 using detail::utf8_pages;

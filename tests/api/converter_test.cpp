@@ -10,8 +10,8 @@
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
-#include "util/tiers.hpp"
 #include "util/process.hpp"
+#include "util/tiers.hpp"
 
 namespace murtav {
 namespace {
@@ -176,9 +176,12 @@ TEST(Api, AWriterThatThrowsLosesNothingAndGetsNothingTwice) {
   const std::string sample = test::russian_texts().front();
   std::string text;
   for (int i = 0; i < 300; ++i) text += i % 100 ? sample : sample + test::from_utf8("«ёж» — №1\n", ENC_WIN);
-  for (auto [from, to] : {std::pair{Encoding::win, Encoding::tra}, {Encoding::tra, Encoding::win},
-                          {Encoding::win, Encoding::koi}, {Encoding::utf8, Encoding::tra},
-                          {Encoding::tra, Encoding::utf8}, {Encoding::utf8, Encoding::koi},
+  for (auto [from, to] : {std::pair{Encoding::win, Encoding::tra},
+                          {Encoding::tra, Encoding::win},
+                          {Encoding::win, Encoding::koi},
+                          {Encoding::utf8, Encoding::tra},
+                          {Encoding::tra, Encoding::utf8},
+                          {Encoding::utf8, Encoding::koi},
                           {Encoding::win, Encoding::utf8}}) {
     const std::string in = input_of(from, to, text);
     const std::string want = convert(from, to, in);
@@ -223,8 +226,10 @@ TEST(Api, AWriterThatThrowsLosesNothingAndGetsNothingTwice) {
 // before; in the end the writer has taken the whole conversion once.
 TEST(Api, AWriterThatThrowsOnCallsInARowLosesNoPiece) {
   const std::string text = test::russian_texts().front().substr(0, 4000) + test::from_utf8(" «конец»", ENC_WIN);
-  for (auto [from, to] : {std::pair{Encoding::win, Encoding::koi}, {Encoding::win, Encoding::tra},
-                          {Encoding::tra, Encoding::win}, {Encoding::utf8, Encoding::tra},
+  for (auto [from, to] : {std::pair{Encoding::win, Encoding::koi},
+                          {Encoding::win, Encoding::tra},
+                          {Encoding::tra, Encoding::win},
+                          {Encoding::utf8, Encoding::tra},
                           {Encoding::tra, Encoding::utf8}}) {
     const std::string in = input_of(from, to, text);
     const std::string want = convert(from, to, in);
@@ -249,8 +254,9 @@ TEST(Api, AWriterThatThrowsOnCallsInARowLosesNoPiece) {
           }
         }
         failures += until_it_returns([&] { c.finish(w); });
-        const std::string where = std::to_string(static_cast<int>(from)) + " to " + std::to_string(static_cast<int>(to)) +
-                                  ", " + std::to_string(first) + " in a row" + (overwriting ? ", overwriting" : "");
+        const std::string where = std::to_string(static_cast<int>(from)) + " to " +
+                                  std::to_string(static_cast<int>(to)) + ", " + std::to_string(first) + " in a row" +
+                                  (overwriting ? ", overwriting" : "");
         EXPECT_EQ(failures, first) << where;
         EXPECT_TRUE(w.taken == want) << where;
       }

@@ -39,8 +39,10 @@ TEST(Utf8Api, EveryGuaranteeHolds) {
   const std::string koi = convert(Encoding::utf8, Encoding::koi, utf8);
   const std::string tra = convert(Encoding::utf8, Encoding::tra, utf8);
   std::mt19937 rng(7);
-  for (auto [from, to, in] : {std::tuple{Encoding::utf8, Encoding::koi, utf8}, {Encoding::koi, Encoding::utf8, koi},
-                              {Encoding::utf8, Encoding::utf8, utf8}, {Encoding::utf8, Encoding::tra, utf8},
+  for (auto [from, to, in] : {std::tuple{Encoding::utf8, Encoding::koi, utf8},
+                              {Encoding::koi, Encoding::utf8, koi},
+                              {Encoding::utf8, Encoding::utf8, utf8},
+                              {Encoding::utf8, Encoding::tra, utf8},
                               {Encoding::tra, Encoding::utf8, tra}}) {
     const std::string want = convert(from, to, in);
     for (int every : {2, 3}) {

@@ -492,9 +492,8 @@ TEST(ReadBack, WarnsOnceWhenTheOutputWillNotReadBack) {
       {{"w", "t"},
        w("^{}|~@#`\x01\x02\x04\x05\x06\x18\x19\x1F мир"),
        "^{}|~@#`\x01\x02\x04\x05\x06\x18\x19\x1F `mir`",
-       once +
-           "the input has each of ^ { } | ~ @ # ` \\x01 \\x02 \\x04 \\x05 \\x06 \\x18 \\x19 \\x1F: choose a toggle "
-           "character it lacks\n"},
+       once + "the input has each of ^ { } | ~ @ # ` \\x01 \\x02 \\x04 \\x05 \\x06 \\x18 \\x19 \\x1F: choose a toggle "
+              "character it lacks\n"},
       {{"w", "t", "h"},
        w("Жук и ёж"),
        "hZHuk i jozhh",

@@ -42,9 +42,9 @@ TEST(FastPaths, EnginesAgreeOnRandomAndRealInput) {
 TEST(FastPaths, EnginesAgreeAtSliceAndBlockEdges) {
   const test::RestoreKernels restore;
   const std::string cyr = test::from_utf8("йоЖжа", ENC_WIN);
-  for (std::size_t n : test::around({CHUNK / 2, ENCODE_SLICE, DECODE_SLICE, CHUNK, DECODE_RUN, STREAM_BLOCK / 2,
-                                     STREAM_BLOCK},
-                                    {2 * ENCODE_SLICE, 2 * CHUNK})) {
+  for (std::size_t n :
+       test::around({CHUNK / 2, ENCODE_SLICE, DECODE_SLICE, CHUNK, DECODE_RUN, STREAM_BLOCK / 2, STREAM_BLOCK},
+                    {2 * ENCODE_SLICE, 2 * CHUNK})) {
     const std::string latin(n, 'a'), letters(n, cyr[4]), blanks(n, ' ');
     const std::string dec[] = {
         "`" + latin + "`",  "`" + latin + "`x",         "`" + latin.substr(1) + "jho`", "`" + latin.substr(2) + "zh",

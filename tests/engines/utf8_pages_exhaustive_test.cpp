@@ -79,7 +79,7 @@ TEST(Utf8PagesExhaustive, EveryCodePointIsWhatIconvWrites) {
 // The slow way: a unit is the longest beginning of the input that begins the
 // encoding of some scalar value, found by looking through all of them.
 struct Reference {
-  std::vector<std::string> prefixes;   // sorted
+  std::vector<std::string> prefixes;                    // sorted
   std::vector<std::pair<std::string, char32_t>> whole;  // sorted
 
   Reference() {
@@ -120,7 +120,8 @@ struct Reference {
       char b = '?';
       if (u < 0x80) b = static_cast<char>(u);
       for (int c = 0x80; c < 0x100 && u >= 0x80; ++c)
-        if (chars[c - 0x80] == u || (chars[c - 0x80] == NOCHAR && u == static_cast<char32_t>(c))) b = static_cast<char>(c);
+        if (chars[c - 0x80] == u || (chars[c - 0x80] == NOCHAR && u == static_cast<char32_t>(c)))
+          b = static_cast<char>(c);
       out += b;
     }
     return out;
@@ -143,7 +144,8 @@ TEST(Utf8PagesExhaustive, ShortInputsAgreeWithTheSlowWayAndTheReference) {
     for (int i = 0; i < len; ++i) count *= n;
     for (std::size_t k = 0; k < count; ++k) {
       std::string in;
-      for (std::size_t r = k, i = 0; i < static_cast<std::size_t>(len); ++i, r /= n) in += static_cast<char>(edge[r % n]);
+      for (std::size_t r = k, i = 0; i < static_cast<std::size_t>(len); ++i, r /= n)
+        in += static_cast<char>(edge[r % n]);
       inputs.push_back(in);
     }
   }

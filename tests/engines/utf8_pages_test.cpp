@@ -58,36 +58,36 @@ TEST(Utf8Pages, EachByteIsTheCharacterIconvReads) {
 }
 
 struct IllFormed {
-  const char* in;        // as hex
-  int marks;             // '?' written
-  std::size_t ill;       // of them ill-formed sequences
-  const char* first;     // the bytes of the first, as hex
+  const char* in;     // as hex
+  int marks;          // '?' written
+  std::size_t ill;    // of them ill-formed sequences
+  const char* first;  // the bytes of the first, as hex
 };
 
 // Unicode's recommended practice: each maximal subpart is one '?'.
 const IllFormed ill_formed_cases[] = {
-    {"80", 1, 1, "80"},                          // a stray continuation byte
-    {"BF 80 BF", 3, 3, "BF"},                    // three of them
-    {"C0 AF", 2, 2, "C0"},                       // an overlong '/': C0 begins nothing
+    {"80", 1, 1, "80"},        // a stray continuation byte
+    {"BF 80 BF", 3, 3, "BF"},  // three of them
+    {"C0 AF", 2, 2, "C0"},     // an overlong '/': C0 begins nothing
     {"C1 BF", 2, 2, "C1"},
-    {"E0 80 AF", 3, 3, "E0"},                    // overlong in three bytes: E0 then not A0..BF
+    {"E0 80 AF", 3, 3, "E0"},  // overlong in three bytes: E0 then not A0..BF
     {"E0 9F BF", 3, 3, "E0"},
-    {"F0 80 80 AF", 4, 4, "F0"},                 // overlong in four
+    {"F0 80 80 AF", 4, 4, "F0"},  // overlong in four
     {"F0 8F BF BF", 4, 4, "F0"},
-    {"ED A0 80", 3, 3, "ED"},                    // a surrogate, U+D800
-    {"ED BF BF", 3, 3, "ED"},                    // U+DFFF
-    {"F4 90 80 80", 4, 4, "F4"},                 // U+110000
+    {"ED A0 80", 3, 3, "ED"},     // a surrogate, U+D800
+    {"ED BF BF", 3, 3, "ED"},     // U+DFFF
+    {"F4 90 80 80", 4, 4, "F4"},  // U+110000
     {"F5 80 80 80", 4, 4, "F5"},
     {"FE FF", 2, 2, "FE"},
-    {"C2", 1, 1, "C2"},                          // cut by the end
+    {"C2", 1, 1, "C2"},  // cut by the end
     {"E1 80", 1, 1, "E1 80"},
     {"F1 80 80", 1, 1, "F1 80 80"},
-    {"E1 80 41", 1, 1, "E1 80"},                 // cut by ASCII, which stays
-    {"F1 80 80 C3 A9", 2, 1, "F1 80 80"},        // cut by a whole character (é, which CP1251 lacks)
-    {"F0 9F 98 80", 1, 0, ""},                   // an emoji: lacked, not ill-formed
+    {"E1 80 41", 1, 1, "E1 80"},                       // cut by ASCII, which stays
+    {"F1 80 80 C3 A9", 2, 1, "F1 80 80"},              // cut by a whole character (é, which CP1251 lacks)
+    {"F0 9F 98 80", 1, 0, ""},                         // an emoji: lacked, not ill-formed
     {"61 F1 80 80 E1 80 C2 62 80", 4, 4, "F1 80 80"},  // Unicode's own example of maximal subparts
-    {"EF BB BF 41", 0, 0, ""},                   // a byte-order mark at the start is not written
-    {"41 EF BB BF", 1, 0, ""},                   // elsewhere it is a character CP1251 lacks
+    {"EF BB BF 41", 0, 0, ""},                         // a byte-order mark at the start is not written
+    {"41 EF BB BF", 1, 0, ""},                         // elsewhere it is a character CP1251 lacks
 };
 
 TEST(Utf8Pages, IllFormedSequencesAreOneMarkEach) {

@@ -44,14 +44,16 @@ testing::AssertionResult same(const Outcome& got, const Outcome& want) {
       g.first_lacked_offset != w.first_lacked_offset || g.first_lacked_line != w.first_lacked_line ||
       g.first_ill_formed != w.first_ill_formed || g.first_ill_formed_offset != w.first_ill_formed_offset ||
       g.first_ill_formed_line != w.first_ill_formed_line)
-    return testing::AssertionFailure() << "report " << g.lacked << " lacked (first U+" << std::hex << std::uint32_t{g.first_lacked}
-                                       << std::dec << " at " << g.first_lacked_offset << ", line " << g.first_lacked_line
-                                       << "), " << g.ill_formed << " ill-formed (first " << test::hex(g.first_ill_formed)
-                                       << " at " << g.first_ill_formed_offset << ", line " << g.first_ill_formed_line
-                                       << "); want " << w.lacked << " (U+" << std::hex << std::uint32_t{w.first_lacked} << std::dec
-                                       << " at " << w.first_lacked_offset << ", line " << w.first_lacked_line << "), "
-                                       << w.ill_formed << " (" << test::hex(w.first_ill_formed) << " at "
-                                       << w.first_ill_formed_offset << ", line " << w.first_ill_formed_line << ")";
+    return testing::AssertionFailure() << "report " << g.lacked << " lacked (first U+" << std::hex
+                                       << std::uint32_t{g.first_lacked} << std::dec << " at " << g.first_lacked_offset
+                                       << ", line " << g.first_lacked_line << "), " << g.ill_formed
+                                       << " ill-formed (first " << test::hex(g.first_ill_formed) << " at "
+                                       << g.first_ill_formed_offset << ", line " << g.first_ill_formed_line
+                                       << "); want " << w.lacked << " (U+" << std::hex << std::uint32_t{w.first_lacked}
+                                       << std::dec << " at " << w.first_lacked_offset << ", line "
+                                       << w.first_lacked_line << "), " << w.ill_formed << " ("
+                                       << test::hex(w.first_ill_formed) << " at " << w.first_ill_formed_offset
+                                       << ", line " << w.first_ill_formed_line << ")";
   return testing::AssertionSuccess();
 }
 
@@ -59,9 +61,32 @@ testing::AssertionResult same(const Outcome& got, const Outcome& want) {
 // ill-formed bytes alternate at every distance; long enough that every
 // tier's kernels start and stop on it many times.
 std::vector<std::string> mixed_texts() {
-  const std::string parts[] = {"при", "Вет", "Ёж", "ё", " ", "\n", "abc", "іє", "«»", "—", "№", "─┼", "😀", "Ωμ",
-                               "日本", "\xC2\x98", "\xD0", "\xD1\x41", "\x80", "\xC0\xAF", "\xED\xA0\x80",
-                               "\xF4\x90\x80\x80", "\xE1\x80", "\xF1\x80\x80", "\xEF\xBB\xBF", "\xFF"};
+  const std::string parts[] = {"при",
+                               "Вет",
+                               "Ёж",
+                               "ё",
+                               " ",
+                               "\n",
+                               "abc",
+                               "іє",
+                               "«»",
+                               "—",
+                               "№",
+                               "─┼",
+                               "😀",
+                               "Ωμ",
+                               "日本",
+                               "\xC2\x98",
+                               "\xD0",
+                               "\xD1\x41",
+                               "\x80",
+                               "\xC0\xAF",
+                               "\xED\xA0\x80",
+                               "\xF4\x90\x80\x80",
+                               "\xE1\x80",
+                               "\xF1\x80\x80",
+                               "\xEF\xBB\xBF",
+                               "\xFF"};
   std::mt19937 rng(5);
   std::vector<std::string> mixed;
   for (int round = 0; round < 40; ++round) {

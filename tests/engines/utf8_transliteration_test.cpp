@@ -60,15 +60,17 @@ TEST(Utf8Transliteration, AsFromCp1251OnRealText) {
 // into pieces of every size, the letters' two bytes in two pieces included.
 TEST(Utf8Transliteration, AnyBytesReadBackInPiecesOfAnySize) {
   const test::RestoreKernels restore;
-  const std::string parts[] = {"при", "вет", "Ёж", "ё", " ", "\n", "abc", "Zh", "й", "о", "іїєґ", "Ωμέγα", "日本",
-                               "😀", "\xD0", "\xD1", "\x80", "\xBF", "\xFF", "\xD0\x41", "\xD1\xD0\x90", "`", "\x98"};
+  const std::string parts[] = {"при",  "вет",      "Ёж",           "ё",    " ",   "\n",   "abc",  "Zh",   "й",
+                               "о",    "іїєґ",     "Ωμέγα",        "日本", "😀",   "\xD0", "\xD1", "\x80", "\xBF",
+                               "\xFF", "\xD0\x41", "\xD1\xD0\x90", "`",    "\x98"};
   std::mt19937 rng(21);
   for (test::Tier k : test::KERNELS) {
     if (!test::use(k)) continue;
     for (int round = 0; round < 300; ++round) {
       std::string in;
       const std::size_t n = round < 100 ? round % 20 : rng() % 3000;
-      for (std::size_t i = 0; i < n; ++i) in += round % 7 == 0 ? std::string(1, static_cast<char>(rng())) : parts[rng() % std::size(parts)];
+      for (std::size_t i = 0; i < n; ++i)
+        in += round % 7 == 0 ? std::string(1, static_cast<char>(rng())) : parts[rng() % std::size(parts)];
       const int v = VERSION_MIN + round % 6;
       // No toggle at all writes no markers: what it gives does not read back.
       const std::string toggle = round % 3 == 0 ? "#" : round % 3 == 1 ? "\x01" : "";
@@ -121,8 +123,8 @@ TEST(Utf8Transliteration, ToggleTextOfEveryOtherHighByte) {
   const std::string real = test::to_utf8(test::russian_texts().front(), ENC_WIN) + "«x» — №1 \x98 🙂 end";
   for (test::Tier k : test::KERNELS) {
     if (!test::use(k)) continue;
-    EXPECT_TRUE(same_bytes(through(Encoding::utf8, Encoding::tra, in, 15, every),
-                           every + "mir \x98\x99 zhuk" + every + " 😀"))
+    EXPECT_TRUE(
+        same_bytes(through(Encoding::utf8, Encoding::tra, in, 15, every), every + "mir \x98\x99 zhuk" + every + " 😀"))
         << test::name(k);
     for (const std::string& toggle : {every, "`" + every})
       for (const std::string& text : {in, real})
@@ -139,7 +141,8 @@ TEST(Utf8Transliteration, ToggleTextOfEveryOtherHighByte) {
 TEST(Utf8Transliteration, ShortInputsAsTheReference) {
   const test::RestoreKernels restore;
   const std::vector<std::string> to_tra = {"ж", "Ц", "ё", "я", "h", "S", " ", "`", "\xD0", "\x80", "\xC0", "і", "😀"};
-  const std::vector<std::string> from_tra = {"z", "h", "Z", "s", "j", "'", "`", " ", "\xD0", "\x90", "\xC0", "\x98", "\xC6"};
+  const std::vector<std::string> from_tra = {"z", "h",    "Z",    "s",    "j",    "'",   "`",
+                                             " ", "\xD0", "\x90", "\xC0", "\x98", "\xC6"};
   struct Way {
     int from, to;
     const std::vector<std::string>& pieces;
@@ -175,8 +178,8 @@ TEST(Utf8Transliteration, LettersAtEveryCutAsTheReference) {
   const test::RestoreKernels restore;
   const std::string word = "жук щи ёж ", other = "😀Ωі\xC0\x80";
   std::vector<std::pair<Settings, std::string>> cases;
-  for (const std::size_t n : test::around({ENCODE_SLICE, DECODE_SLICE, CHUNK, DECODE_RUN, STREAM_BLOCK},
-                                          {2 * ENCODE_SLICE, 2 * CHUNK})) {
+  for (const std::size_t n :
+       test::around({ENCODE_SLICE, DECODE_SLICE, CHUNK, DECODE_RUN, STREAM_BLOCK}, {2 * ENCODE_SLICE, 2 * CHUNK})) {
     std::string letters;
     while (letters.size() < 2 * n) letters += word;
     const std::string latin(n, 'a');

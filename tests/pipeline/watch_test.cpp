@@ -1,3 +1,5 @@
+#include "pipeline/watch.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,12 +8,11 @@
 #include <random>
 #include <vector>
 
+#include "simd/kernels.hpp"
 #include "tables/codetab.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/tiers.hpp"
-#include "simd/kernels.hpp"
-#include "pipeline/watch.hpp"
 
 namespace murtav {
 namespace {

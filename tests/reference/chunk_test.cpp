@@ -1,9 +1,10 @@
+#include "reference/chunk.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "reference/chunk.hpp"
 #include "tables/codetab.hpp"
 #include "util/convert.hpp"
 #include "util/rig.hpp"

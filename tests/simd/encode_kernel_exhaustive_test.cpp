@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "util/edges.hpp"
 #include "simd/encode_reference.hpp"
+#include "util/edges.hpp"
 
 namespace murtav {
 namespace {

@@ -230,7 +230,8 @@ TEST(EncodeKernels, RunKernelsGoOnThroughLatinText) {
           }
         }
       }
-    if (test::current_kernels().encode_run && test::current_kernels().encode_run(encode_lanes(VERSION_MAX, Encoding::win))) {
+    if (test::current_kernels().encode_run &&
+        test::current_kernels().encode_run(encode_lanes(VERSION_MAX, Encoding::win))) {
       EXPECT_GT(opening, 100) << name(k);
       EXPECT_GT(ending_in_latin, 100) << name(k);
     }

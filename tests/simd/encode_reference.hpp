@@ -2,11 +2,11 @@
 // What the encoder's kernel tests share: each kernel against the reference,
 // and the names they use for it.
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "simd/kernels.hpp"
 #include "tables/codetab.hpp"

@@ -35,10 +35,10 @@ TEST(RecodeKernels, EveryByteOfEveryPairAtEveryAlignmentAndLength) {
             recode(t, place + GUARD + at, place + GUARD + at, n);
             for (std::size_t i = 0; i < sizeof in; ++i) {
               const bool inside = i >= GUARD + at && i < GUARD + at + n;
-              ASSERT_EQ(out[i], inside ? map[in[i]] : 0xA5) << test::name(k) << " " << a << ">" << b << " at " << at
-                                                              << " n " << n << " byte " << i;
-              ASSERT_EQ(place[i], inside ? map[in[i]] : in[i]) << test::name(k) << " in place " << a << ">" << b
-                                                                 << " at " << at << " n " << n << " byte " << i;
+              ASSERT_EQ(out[i], inside ? map[in[i]] : 0xA5)
+                  << test::name(k) << " " << a << ">" << b << " at " << at << " n " << n << " byte " << i;
+              ASSERT_EQ(place[i], inside ? map[in[i]] : in[i])
+                  << test::name(k) << " in place " << a << ">" << b << " at " << at << " n " << n << " byte " << i;
             }
           }
       }

@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
+#include "simd/kernels.hpp"
 #include "tables/codetab.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/tiers.hpp"
-#include "simd/kernels.hpp"
 
 namespace murtav {
 namespace {

@@ -1,13 +1,14 @@
+#include "util/tiers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "simd/config.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
-#include "util/tiers.hpp"
-#include "simd/config.hpp"
 
 namespace murtav {
 namespace {
@@ -35,8 +36,8 @@ TEST(Tiers, DetectedIsTheOneTheProcessorAllows) {
 // tier, and every test still passed, only slower.
 simd::Tier allowed_by_the_features() {
 #if MURTAV_SIMD_X86
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                    __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                    __builtin_cpu_supports("popcnt");
   if (avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
       __builtin_cpu_supports("avx512vbmi2"))
@@ -85,9 +86,8 @@ TEST(Tiers, EveryTierThatRunsConvertsAsTheReference) {
     const std::string& in;
   };
   const Job jobs[] = {
-      {settings(ENC_WIN, ENC_KOI), win},      {settings(ENC_KOI, ENC_DOS), koi},
-      {settings(ENC_WIN, ENC_MAC), win},      {settings(ENC_WIN, ENC_TRA), win},
-      {settings(ENC_WIN, ENC_TRA, 12, "#"), win}, {settings(ENC_TRA, ENC_WIN), tra},
+      {settings(ENC_WIN, ENC_KOI), win}, {settings(ENC_KOI, ENC_DOS), koi},          {settings(ENC_WIN, ENC_MAC), win},
+      {settings(ENC_WIN, ENC_TRA), win}, {settings(ENC_WIN, ENC_TRA, 12, "#"), win}, {settings(ENC_TRA, ENC_WIN), tra},
       {settings(ENC_TRA, ENC_ISO), tra},
   };
   int tiers = 0;

@@ -297,8 +297,10 @@ Classes classes(int e, const std::string& toggle) {
   const unsigned char T = toggle.empty() ? 0 : static_cast<unsigned char>(toggle[0]);
   for (int b = 0; b < 256; ++b) {
     if (b == T) continue;
-    if (L[b]) c.cyr += static_cast<char>(b);
-    else if (is_ascii_letter(b)) c.lat += static_cast<char>(b);
+    if (L[b])
+      c.cyr += static_cast<char>(b);
+    else if (is_ascii_letter(b))
+      c.lat += static_cast<char>(b);
     else if (b == ' ' || b == ',' || b == '\n' || b == '0' || b == '.' || b >= 0x80 || b == 0)
       c.other += static_cast<char>(b);
   }
@@ -322,9 +324,7 @@ struct Builder {
   void mark() { marks.push_back(s.size()); }
 };
 
-std::string pick(const std::string& pool, std::mt19937& rng) {
-  return std::string(1, pool[rng() % pool.size()]);
-}
+std::string pick(const std::string& pool, std::mt19937& rng) { return std::string(1, pool[rng() % pool.size()]); }
 
 std::string fill(const std::string& pool, std::size_t n, std::mt19937& rng, bool uniform) {
   std::string r(n, pool[rng() % pool.size()]);
@@ -339,9 +339,15 @@ std::size_t length_to_edge(const Builder& b, std::mt19937& rng) {
   if (rng() % 4 == 0) return rng() % 6;
   std::size_t anchor = 0;
   switch (rng() % 3) {
-    case 0: anchor = 0; break;
-    case 1: anchor = b.anchor; break;
-    case 2: anchor = b.marks.empty() ? 0 : b.marks[rng() % b.marks.size()]; break;
+    case 0:
+      anchor = 0;
+      break;
+    case 1:
+      anchor = b.anchor;
+      break;
+    case 2:
+      anchor = b.marks.empty() ? 0 : b.marks[rng() % b.marks.size()];
+      break;
   }
   // Inputs stay near 70 KB at most.
   const std::vector<std::size_t>& edges = b.s.size() > 40000 ? NEAR_EDGES : EDGES;
@@ -487,7 +493,7 @@ std::string gen_cyr(int e, const std::string& toggle, std::mt19937& rng, std::ve
 std::vector<std::string> toggles_for(int e, std::mt19937& rng) {
   std::vector<std::string> t = {"`", "", "h", "o", "j", "z", "Q", "x", "ab", "hh", " ", ",", "\x80", "\xFF"};
   t.push_back(std::string(1, static_cast<char>(codetab[e][rng() % NLETTERS])));  // a letter of the page
-  t.push_back(std::string(1, static_cast<char>(codetab[e][10])) + "`");           // й then more
+  t.push_back(std::string(1, static_cast<char>(codetab[e][10])) + "`");          // й then more
   t.push_back(std::string(1, static_cast<char>('A' + rng() % 26)));
   t.push_back(std::string(1, static_cast<char>('a' + rng() % 26)));
   return t;
@@ -595,11 +601,21 @@ TEST(Stress, ConverterPiecesAgreeWithTheReference) {
     for (std::size_t at = 0; at < in.size();) {
       std::size_t k;
       switch (rng() % 5) {
-        case 0: k = 0; break;
-        case 1: k = 1 + rng() % 3; break;
-        case 2: k = in.size() - at; break;
-        case 3: k = marks.empty() ? 1 : (marks[rng() % marks.size()] > at ? marks[rng() % marks.size()] - at : 1); break;
-        default: k = 1 + rng() % 100000; break;
+        case 0:
+          k = 0;
+          break;
+        case 1:
+          k = 1 + rng() % 3;
+          break;
+        case 2:
+          k = in.size() - at;
+          break;
+        case 3:
+          k = marks.empty() ? 1 : (marks[rng() % marks.size()] > at ? marks[rng() % marks.size()] - at : 1);
+          break;
+        default:
+          k = 1 + rng() % 100000;
+          break;
       }
       k = std::min(k, in.size() - at);
       cuts.push_back(k);
@@ -653,7 +669,7 @@ TEST(Stress, EncoderRunEndsAtEveryEdge) {
     const Classes c = classes(e, toggle);
     const std::string y = page_bytes("й", e), o = page_bytes("о", e), a = page_bytes("а", e);
     const std::vector<std::string> fillers = {a, " ", "\x80", y};
-    const std::vector<std::string> events = {"",      y + o,     y,      "x", " ",     " x",     a + " x",
+    const std::vector<std::string> events = {"",      y + o,   y,         "x",     " ",     " x",       a + " x",
                                              y + " ", " " + a, o + y + o, "x" + a, y + "x", " " + y + o};
     const std::vector<std::string> leads = {"", a, "x" + a, a + std::string(3072, ' ') + a, a + std::string(4096, ' ')};
     for (const std::string& lead : leads)
@@ -668,8 +684,8 @@ TEST(Stress, EncoderRunEndsAtEveryEdge) {
               if (f == " " || f == "\x80") in += a;  // a stretch to hold the run in
               in += std::string(static_cast<std::size_t>(len), f[0]) + ev + (rng() % 2 ? a : "");
               const std::size_t m = lead.size() + static_cast<std::size_t>(len);
-              ASSERT_TRUE(check(settings(e, ENC_TRA, v, toggle), in,
-                                {SIZE_MAX, 1, m - 1, m, m + 1, 2048, 4096, 4097, 65536}));
+              ASSERT_TRUE(
+                  check(settings(e, ENC_TRA, v, toggle), in, {SIZE_MAX, 1, m - 1, m, m + 1, 2048, 4096, 4097, 65536}));
             }
   }
 }

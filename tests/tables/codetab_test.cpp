@@ -1,3 +1,5 @@
+#include "tables/codetab.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "cli/args.hpp"
-#include "tables/codetab.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
 #include "util/process.hpp"

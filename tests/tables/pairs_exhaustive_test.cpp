@@ -6,12 +6,12 @@
 #include <random>
 #include <vector>
 
-#include "tables/pairs.hpp"
 #include "reference/chunk.hpp"
 #include "tables/codetab.hpp"
+#include "tables/list_walk.hpp"
+#include "tables/pairs.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
-#include "tables/list_walk.hpp"
 
 namespace murtav {
 namespace {

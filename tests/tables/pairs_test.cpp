@@ -1,3 +1,5 @@
+#include "tables/pairs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,13 +8,12 @@
 #include <random>
 #include <vector>
 
-#include "tables/decode_tables.hpp"
-#include "tables/pairs.hpp"
 #include "reference/chunk.hpp"
 #include "tables/codetab.hpp"
+#include "tables/decode_tables.hpp"
+#include "tables/list_walk.hpp"
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
-#include "tables/list_walk.hpp"
 
 namespace murtav {
 namespace {

@@ -1,3 +1,5 @@
+#include "tables/rules.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "tables/codetab.hpp"
-#include "tables/rules.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
 

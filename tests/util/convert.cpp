@@ -130,7 +130,9 @@ Settings settings_of(const std::vector<std::string>& args) {
   Settings s;
   const auto side = [](const std::string& arg, int& enc, int& version) {
     const EncodingArgument a = parse_encoding(arg.c_str());
-    enc = a.kind == EncodingArgument::unicode ? ENC_UNI : a.kind == EncodingArgument::unknown ? -1 : static_cast<int>(a.encoding);
+    enc = a.kind == EncodingArgument::unicode   ? ENC_UNI
+          : a.kind == EncodingArgument::unknown ? -1
+                                                : static_cast<int>(a.encoding);
     if (a.version_suffix) version = *a.version_suffix;
   };
   side(args.at(0), s.encinp, s.verinp);

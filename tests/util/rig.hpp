@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "reference/chunk.hpp"
+#include "util/convert.hpp"
 
 namespace murtav::test {
 

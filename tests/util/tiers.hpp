@@ -1,6 +1,8 @@
 #pragma once
 // Running a test on each tier the machine has: the converters, watches and
 // kernels that the test helpers make take the tier asked for here.
+#include <iterator>
+
 #include "simd/kernels.hpp"
 #include "simd/tier.hpp"
 

@@ -15,7 +15,9 @@
 namespace recode {
 
 // Row k or k + 1, by bit 4.
-inline V pick(const V* rows, int k, V lo, V bit4) { return blend(shuffle(rows[k], lo), shuffle(rows[k + 1], lo), bit4); }
+inline V pick(const V* rows, int k, V lo, V bit4) {
+  return blend(shuffle(rows[k], lo), shuffle(rows[k + 1], lo), bit4);
+}
 
 // Any vector with a byte from 0x80 up. Folded: the top quarter from two rows,
 // the small letters' images as the capitals' with bit 5 flipped. Kept out of
