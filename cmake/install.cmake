@@ -26,7 +26,16 @@ set(ENV{SOURCE_DATE_EPOCH} "${_murtav_saved_epoch}")
 # Generated documents: the manual page with the version and the installed paths,
 # the changelog (below), and the copyright file with the licence text of LICENSE.
 set(_gen "${PROJECT_BINARY_DIR}/generated")
-configure_file("${PROJECT_SOURCE_DIR}/doc/murtav.1" "${_gen}/murtav.1" @ONLY)
+# The manual page reads as it is in the source tree, for the usual prefix;
+# the build puts in this one's documents folder and checks the version.
+file(READ "${PROJECT_SOURCE_DIR}/doc/murtav.1" _page)
+if(NOT _page MATCHES "\"murtav ${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "doc/murtav.1 does not name version ${PROJECT_VERSION} in its .TH line")
+endif()
+string(REPLACE "/usr/share/doc/murtav" "${CMAKE_INSTALL_FULL_DOCDIR}" _page "${_page}")
+file(WRITE "${_gen}/murtav.1.new" "${_page}")
+configure_file("${_gen}/murtav.1.new" "${_gen}/murtav.1" COPYONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/doc/murtav.1")
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" _licence)
 string(REGEX REPLACE "^.*\n(Permission is hereby granted)" "\\1" _licence "${_licence}")
 string(REGEX REPLACE "\n+$" "" _licence "${_licence}")

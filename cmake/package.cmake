@@ -19,8 +19,8 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 set(CPACK_COMPONENT_PROGRAM_DESCRIPTION
 "recode Russian text between Cyrillic code pages and a transliteration
 murtav is a filter for Russian text: it reads standard input and writes
-standard output, converting between the five 8-bit Cyrillic code pages
-(CP1251, CP866, KOI8-R, ISO-8859-5 and MacCyrillic) and a reversible ASCII
+standard output, converting between the six 8-bit Cyrillic code pages
+(CP1251, CP866, KOI8-R, KOI8-U, ISO-8859-5 and MacCyrillic) and a reversible ASCII
 transliteration in six versions.
 
 Between two code pages every character that both have arrives as itself,
@@ -36,8 +36,8 @@ set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEV_DESCRIPTION
 "library for recoding and transliterating Russian text (development files)
 The library behind murtav, a filter that converts Russian text between the
-five 8-bit Cyrillic code pages (CP1251, CP866, KOI8-R, ISO-8859-5 and
-MacCyrillic) and a reversible ASCII transliteration, with a streaming C++20
+six 8-bit Cyrillic code pages (CP1251, CP866, KOI8-R, KOI8-U, ISO-8859-5
+and MacCyrillic) and a reversible ASCII transliteration, with a streaming C++20
 API (murtav::Converter) and one call for a whole text.
 
 This package holds the header, the static library (position-independent, so

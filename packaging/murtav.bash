@@ -16,8 +16,9 @@ _murtav() {
     *'<' | *'>' | '>>' | *'>&' | '&>') arg=-1 ;;
   esac
   if [ "$arg" -ge 0 ] && [ "$arg" -le 1 ]; then
-    local names='t tra t10 t11 t12 t13 t14 t15 w win d dos k koi i iso m mac utf8 utf-8'
-    names+=' cp1251 windows-1251 cp866 ibm866 866 koi8-r iso-8859-5 iso8859-5 maccyrillic x-mac-cyrillic mac-cyrillic'
+    # names: begin (tools/mknames writes these from the library)
+    local names='t tra t10 t11 t12 t13 t14 t15 w win cp1251 windows-1251 d dos cp866 ibm866 866 k koi koi8-r i iso iso-8859-5 iso8859-5 m mac maccyrillic x-mac-cyrillic mac-cyrillic koi8-u utf8 utf-8'
+    # names: end
     COMPREPLY=($(compgen -W "$names" -- "$cur"))
   elif [ "$arg" -ne 2 ]; then
     # bash-completion's own, where it is loaded: it quotes, and expands ~.

@@ -19,7 +19,7 @@ check() {
     printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
   }
   [ "$(complete -p murtav)" = "complete -F _murtav murtav" ]
-  [ "$(offered k)" = "k koi koi8-r" ]
+  [ "$(offered k)" = "k koi koi8-r koi8-u" ]
   [ "$(offered w t1)" = "t10 t11 t12 t13 t14 t15" ]
   [ "$(offered w IBM)" = "" ]
   [ "$(offered w x-)" = "x-mac-cyrillic" ]
@@ -27,7 +27,7 @@ check() {
   [ "$(offered w k '<' exa)" = "example.txt" ]
   [ "$(offered w k '>' o)" = "other.koi" ]
   [ "$(offered '<' example.txt w k '>' o)" = "other.koi" ]
-  [ "$(offered '<' example.txt k)" = "k koi koi8-r" ]
+  [ "$(offered '<' example.txt k)" = "k koi koi8-r koi8-u" ]
   [ "$(offered w k '#' ex)" = "example.txt" ]
   all=$(offered '')
   [ "$(offered w '')" = "$all" ]

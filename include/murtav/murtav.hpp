@@ -11,23 +11,59 @@
 
 namespace murtav {
 
+// Every value from tra to utf8 is an encoding; the values stay as they are
+// when encodings are added, after the last.
 enum class Encoding : int {
-  tra = 0,  // the transliteration
-  win = 1,  // MS-Windows CP1251
-  dos = 2,  // MS-DOS CP866
-  koi = 3,  // KOI8-R
-  iso = 4,  // ISO-8859-5
-  mac = 5,  // MacCyrillic
-  // 6 is Unicode, which the command line names and refuses.
-  utf8 = 7,  // UTF-8
+  tra = 0,    // the transliteration
+  win = 1,    // MS-Windows CP1251
+  dos = 2,    // MS-DOS CP866
+  koi = 3,    // KOI8-R
+  iso = 4,    // ISO-8859-5
+  mac = 5,    // MacCyrillic
+  koi8u = 6,  // KOI8-U: KOI8-R with the Ukrainian letters
+  utf8 = 7,   // UTF-8
 };
+
+// What an encoding name of the command line stands for. A three-letter name
+// ("win") may be shortened, down to its first letter, but not lengthened: "w"
+// and "wz" are "win", "winx" is nothing, and case matters. After "t", "tr" or
+// "tra" a version may follow, 10 to 15, as all the rest ("t12"). Charset names
+// ("cp1251", "UTF-8") are taken whole and in any case. Anything from a ':' on
+// is ignored. The names of Unicode ("u", "uni") are known, and refused: UTF-8
+// goes by its own.
+struct Named {
+  enum Kind { unknown, known, unicode };
+  Kind kind = unknown;
+  Encoding encoding = Encoding::tra;  // for an encoding
+  int version = 0;                    // the version a name chose, or 0
+};
+Named parse(std::string_view name);
+
+// The names of each encoding, and of Unicode: what parse takes and what a
+// program shows of it.
+struct EncodingNames {
+  Named::Kind kind;   // known, or unicode
+  Encoding encoding;  // for an encoding
+  const char* name;   // in messages: "CP1251", "KOI8-U", "UTF-8"
+  const char* description;
+  const char* short_name;     // the three letters, or null for none
+  const char* charset_names;  // each taken whole, separated by blanks; may be empty
+};
+// The encodings in the order of their values, then Unicode.
+std::span<const EncodingNames> encodings();
+// Throws std::invalid_argument for a value that is not an enumerator.
+const char* name(Encoding e);
 
 // The toggle text that writes no markers, as a LanguageToggle of blanks does on
 // the command line: a toggle text of blanks only means the same.
 inline constexpr const char* no_toggle = "";
 
+// The versions of the transliteration.
+inline constexpr int first_version = 10;
+inline constexpr int last_version = 15;
+
 struct Options {
-  int version = 15;  // transliteration scheme, 10 to 15
+  int version = last_version;  // of the transliteration, first_version to last_version
   // Written around each Cyrillic stretch; its first byte is what the reader
   // switches on. With no_toggle (or blanks) the encoder writes no markers and
   // the reader switches on the NUL byte.

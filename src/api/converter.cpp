@@ -11,6 +11,7 @@
 #include "pipeline/sniff.hpp"
 #include "pipeline/watch.hpp"
 #include "tables/fastrules.hpp"
+#include "tables/registry.hpp"
 
 namespace murtav {
 
@@ -72,9 +73,8 @@ class StringWriter final : public Writer {
 };
 
 Encoding checked(Encoding e, const char* side) {
-  const int n = static_cast<int>(e);
-  if ((n < static_cast<int>(Encoding::tra) || n > static_cast<int>(Encoding::mac)) && e != Encoding::utf8)
-    throw std::invalid_argument(std::string("murtav: no encoding ") + std::to_string(n) + " (" + side + ")");
+  if (!is_encoding(e))
+    throw std::invalid_argument(std::string("murtav: no encoding ") + std::to_string(row(e)) + " (" + side + ")");
   return e;
 }
 
@@ -93,7 +93,7 @@ struct Converter::State {
     const simd::Kernels& kernels = simd::kernels(tier);
     engine = make_engine(job, out, held.data(), kernels);
     // Input named as a code page may be UTF-8 by mistake; a copy changes nothing to warn of.
-    if (job.from != Encoding::tra && job.from != Encoding::utf8 && job.from != job.to) sniffer.emplace();
+    if (is_page(job.from) && job.from != job.to) sniffer.emplace();
     // An empty toggle text writes no markers: nothing to read back by.
     if (job.encodes() && !job.toggle.empty()) {
       watch.emplace(job.toggle_char(), kernels);

@@ -16,15 +16,13 @@ namespace murtav {
 namespace {
 
 // The first check that the arguments fail, as its line, or null.
-const char* refusal(int argc, const EncodingArgument& from, const EncodingArgument& to) {
+const char* refusal(int argc, const Named& from, const Named& to) {
   if (argc < 3) return "Error: Insufficient number of arguments\n";
-  if (from.kind == EncodingArgument::unknown) return "Error: Unknown input encoding\n";
-  if (to.kind == EncodingArgument::unknown) return "Error: Unknown output encoding\n";
-  if (from.kind == EncodingArgument::unicode || to.kind == EncodingArgument::unicode)
-    return "Error: Unicode is not supported yet\n";
-  const int default_version = Options{}.version;
-  if (from.encoding == Encoding::tra && to.encoding == Encoding::tra &&
-      from.version_suffix.value_or(default_version) != to.version_suffix.value_or(default_version))
+  if (from.kind == Named::unknown) return "Error: Unknown input encoding\n";
+  if (to.kind == Named::unknown) return "Error: Unknown output encoding\n";
+  if (from.kind == Named::unicode || to.kind == Named::unicode) return "Error: Unicode is not supported yet\n";
+  const auto version = [](const Named& n) { return n.version ? n.version : Options{}.version; };
+  if (from.encoding == Encoding::tra && to.encoding == Encoding::tra && version(from) != version(to))
     return "Error: tra-to-tra conversion is not fully supported yet\n";
   return nullptr;
 }
@@ -69,10 +67,15 @@ class StackLine {
 
 // The names that are right, as a user may type them.
 void list_names(StackLine& l) {
-  l << "the names are t or tra (t10 to t15 for a version of the transliteration)";
-  const char* shorts[] = {"w", "d", "k", "i", "m"};
-  for (int j = 1; j <= static_cast<int>(Encoding::mac); ++j) l << ", " << shorts[j - 1] << " or " << encoding_names[j];
-  for (const CharsetName& c : charset_names) l << ", " << c.name;
+  const char* sep = "the names are ";
+  for (const EncodingNames& e : encodings()) {
+    if (e.kind != Named::known || !e.short_name) continue;
+    l << sep << std::string_view(e.short_name, 1) << " or " << e.short_name;
+    if (e.encoding == Encoding::tra) l << " (t10 to t15 for a version of the transliteration)";
+    sep = ", ";
+  }
+  for (const EncodingNames& e : encodings())
+    if (e.kind == Named::known) each_charset_name(e, [&](std::string_view n) { l << ", " << n; });
   l << " (a short name may be shortened, not lengthened: wi, not winx)";
 }
 
@@ -84,8 +87,7 @@ constexpr const char* USAGE_HINT =
     "usage, or see murtav(1)";
 
 // The line of help that follows a refusal on standard error.
-std::string_view help(StackLine& l, int argc, const char* const* argv, const EncodingArgument& from,
-                      const EncodingArgument& to) {
+std::string_view help(StackLine& l, int argc, const char* const* argv, const Named& from, const Named& to) {
   l << "Note: ";
   if (argc < 3) {
     const std::string_view a = argv[1];
@@ -97,8 +99,8 @@ std::string_view help(StackLine& l, int argc, const char* const* argv, const Enc
       l.arg(argv[1]) << " is one argument, and two encodings are needed; ";
     return (l << USAGE_HINT).done();
   }
-  const bool input_unknown = from.kind == EncodingArgument::unknown;
-  if (input_unknown || to.kind == EncodingArgument::unknown) {
+  const bool input_unknown = from.kind == Named::unknown;
+  if (input_unknown || to.kind == Named::unknown) {
     const char* a = input_unknown ? argv[1] : argv[2];
     l.arg(a) << " names no " << (input_unknown ? "input" : "output") << " encoding";
     if (asks_missing_version(a)) l << " (the transliteration's versions are 10 to 15)";
@@ -108,8 +110,8 @@ std::string_view help(StackLine& l, int argc, const char* const* argv, const Enc
     if (g.text[0]) l << "; did you mean " << g.text << "?";
     return l.done();
   }
-  if (from.kind == EncodingArgument::unicode || to.kind == EncodingArgument::unicode) {
-    l.arg(from.kind == EncodingArgument::unicode ? argv[1] : argv[2]);
+  if (from.kind == Named::unicode || to.kind == Named::unicode) {
+    l.arg(from.kind == Named::unicode ? argv[1] : argv[2]);
     return (l << " names Unicode; UTF-8 is read and written under the name utf8").done();
   }
   // Two versions of the transliteration: through a code page, each with its own.
@@ -159,23 +161,6 @@ std::string read_back_warnings(const ReadBack& rb, const std::string& toggle, co
   return w;
 }
 
-const char* page_name(Encoding e) {
-  switch (e) {
-    case Encoding::win:
-      return "CP1251";
-    case Encoding::dos:
-      return "CP866";
-    case Encoding::koi:
-      return "KOI8-R";
-    case Encoding::iso:
-      return "ISO-8859-5";
-    case Encoding::mac:
-      return "MacCyrillic";
-    default:
-      return "the output encoding";
-  }
-}
-
 std::string hex_digits(unsigned long long v, int width) {
   static const char* digits = "0123456789ABCDEF";
   std::string s;
@@ -201,7 +186,7 @@ std::string losses_error(const Losses& l, Encoding to) {
   if (l.lacked > 0) {
     counted(what, l.lacked, "character", "characters");
     what += " that ";
-    what += page_name(to);
+    what += name(to);
     what += l.lacked == 1 ? " lacks" : " lack";
     where += l.lacked == 1 ? "U+" : "the first U+";
     where += hex_digits(l.first_lacked, 4);
@@ -248,7 +233,7 @@ std::string quoted(const char* arg) {
 
 std::string utf8_warning(Encoding from, int argc, const char* const* argv) {
   std::string w = "Warning: the input looks like UTF-8, not ";
-  w += page_name(from);
+  w += name(from);
   w += ": try ";
   w += PROGNAME;
   w += " utf8 ";
@@ -267,12 +252,11 @@ std::string reason(const char* what, int err) {
 
 // Converts the whole input as the arguments ask, then says on standard error
 // what will not read back and whether the input failed: the status so far.
-int convert_input(const EncodingArgument& from, const EncodingArgument& to, int argc, const char* const* argv,
-                  Input& in, Output& out) {
+int convert_input(const Named& from, const Named& to, int argc, const char* const* argv, Input& in, Output& out) {
   Options options;
   // The version of whichever side is the transliteration.
-  const EncodingArgument& tra = from.encoding == Encoding::tra ? from : to;
-  if (tra.version_suffix) options.version = *tra.version_suffix;
+  const Named& tra = from.encoding == Encoding::tra ? from : to;
+  if (tra.version) options.version = tra.version;
   // As given: the library takes a toggle of blanks for none.
   if (argc > 3) options.toggle = argv[3];
   Converter conv(from.encoding, to.encoding, options);
@@ -326,8 +310,8 @@ int run_program(int argc, const char* const* argv, Input& in, Output& out) {
     usage(out, Options{}.toggle.c_str());
   } else {
     // Both names are parsed before either is judged.
-    const EncodingArgument from = parse_encoding(argv[1]);
-    const EncodingArgument to = argc > 2 ? parse_encoding(argv[2]) : EncodingArgument{};
+    const Named from = parse(argv[1]);
+    const Named to = argc > 2 ? parse(argv[2]) : Named{};
     if (const char* msg = refusal(argc, from, to)) {
       out.write(msg, std::strlen(msg));
       if (!out.shares_file_with_stderr()) {

@@ -41,13 +41,10 @@ void usage(Output& out, const char* toggle) {
   line(out, {"Usage (to convert from InpEncoding to OutEncoding):"});
   line(out, {PROGNAME, " InpEncoding OutEncoding [LanguageToggle] <From >To"});
   line(out, {"  InpEncoding, OutEncoding (may be abbreviated):"});
-  line(out, {"    t  tra  Transliteration (KORDAV)"});
-  line(out, {"    w  win  MS-Windows CP1251"});
-  line(out, {"    d  dos  MS-DOS CP866 (Alternative/MS-DOS/PC-DOS)"});
-  line(out, {"    k  koi  KOI8-R"});
-  line(out, {"    i  iso  ISO-8859-5"});
-  line(out, {"    m  mac  Macintosh (MacCyrillic)"});
-  line(out, {"    u  uni  Unicode / ISO-10646 U+0400 Cyrillic (Not yet supported)"});
+  // The names that may be abbreviated: the charset names are for those who
+  // know them, and the manual page lists them.
+  for (const EncodingNames& e : encodings())
+    if (e.short_name) line(out, {"    ", std::string_view(e.short_name, 1), "  ", e.short_name, "  ", e.description});
   line(out, {"    tra-to-tra conversion is not fully supported yet"});
   line(out, {"  Default LanguageToggle=\"", toggle, "\" (\" \" = no toggle)"});
 }

@@ -10,12 +10,19 @@
 
 namespace murtav::reference {
 
-// Encoding numbers, which index the tables.
-enum : int { ENC_TRA = 0, ENC_WIN, ENC_DOS, ENC_KOI, ENC_ISO, ENC_MAC, ENC_UNI, NENCODINGS };
-static_assert(ENC_WIN == row(Encoding::win) && ENC_MAC == row(Encoding::mac) && ENC_UNI == UNICODE_ROW);
-// UTF-8, numbered as the public Encoding numbers it, past the rows of the tables.
-inline constexpr int ENC_UTF8 = 7;
-static_assert(ENC_UTF8 == static_cast<int>(Encoding::utf8) && ENC_UTF8 >= NENCODINGS);
+// Encoding numbers, which index the tables: the rows of the encodings, with
+// Unicode, which is refused, past them.
+enum : int {
+  ENC_TRA = row(Encoding::tra),
+  ENC_WIN = row(Encoding::win),
+  ENC_DOS = row(Encoding::dos),
+  ENC_KOI = row(Encoding::koi),
+  ENC_ISO = row(Encoding::iso),
+  ENC_MAC = row(Encoding::mac),
+  ENC_KOIU = row(Encoding::koi8u),
+  ENC_UTF8 = row(Encoding::utf8),
+  ENC_UNI = UNICODE_ROW,
+};
 
 // The settings of one conversion: encoding numbers, scheme versions and the
 // LanguageToggle text, whose first byte (NUL for the empty text) is the toggle character.

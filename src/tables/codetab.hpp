@@ -1,26 +1,20 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "murtav/murtav.hpp"
-#include "tables/dos.hpp"
-#include "tables/iso.hpp"
-#include "tables/koi.hpp"
 #include "tables/letters.hpp"
-#include "tables/mac.hpp"
-#include "tables/uni.hpp"
-#include "tables/win.hpp"
+#include "tables/registry.hpp"
 
 namespace murtav {
 
-// The tables' rows are the public encodings' values; the Unicode row, which
-// the command line names and refuses and no job reaches, comes after them.
-constexpr int row(Encoding e) { return static_cast<int>(e); }
-inline constexpr int UNICODE_ROW = row(Encoding::mac) + 1;
-inline constexpr int NROWS = UNICODE_ROW + 1;
-
-inline constexpr std::array<const std::uint8_t*, NROWS> codetab = {
-    nullptr, wintab.data(), dostab.data(), koitab.data(), isotab.data(), mactab.data(), unitab.data()};
+// The 66 letters of each row that has them (the pages and Unicode), else null.
+inline constexpr auto codetab = [] {
+  std::array<const std::uint8_t*, NROWS> t{};
+  for (int r = 0; r < NROWS; ++r) t[r] = registry[r].letters ? registry[r].letters->data() : nullptr;
+  return t;
+}();
 
 // Position 0..65 of the byte in the table, or -1. Only the low 8 bits of c count,
 // so a byte passed as a signed char finds the same letter.
@@ -31,9 +25,12 @@ constexpr int letter_position(int c, const std::uint8_t* tab) {
   return -1;
 }
 
-// The character of each byte 0x80..0xFF, indexed like codetab.
-inline constexpr std::array<const char32_t*, NROWS> chartab = {
-    nullptr, winchars.data(), doschars.data(), koichars.data(), isochars.data(), macchars.data(), nullptr};
+// The character of each byte 0x80..0xFF of each page, indexed like codetab.
+inline constexpr auto chartab = [] {
+  std::array<const char32_t*, NROWS> t{};
+  for (int r = 0; r < NROWS; ++r) t[r] = registry[r].chars ? registry[r].chars->data() : nullptr;
+  return t;
+}();
 
 using ByteMap = std::array<std::uint8_t, 256>;
 
@@ -128,13 +125,13 @@ constexpr bool chars_fit_letters(const char32_t* chars, const std::uint8_t* lett
 // One variable per pair keeps each compile-time evaluation small.
 template <int From, int To>
 inline constexpr ByteMap recode_map = make_recode_map(From, To);
-template <Encoding Enc>
-inline constexpr ByteMap letter_map = make_letter_map(codetab[row(Enc)]);
+template <int Row>
+inline constexpr ByteMap letter_map = make_letter_map(codetab[Row]);
 
-template <int Enc>
+template <int Row>
 struct PageChecks {
-  static_assert(chars_distinct(chartab[Enc]), "two bytes of a page with one character");
-  static_assert(chars_fit_letters(chartab[Enc], codetab[Enc]), "the letter table disagrees with the characters");
+  static_assert(chars_distinct(chartab[Row]), "two bytes of a page with one character");
+  static_assert(chars_fit_letters(chartab[Row], codetab[Row]), "the letter table disagrees with the characters");
   static constexpr bool ok = true;
 };
 
@@ -147,32 +144,43 @@ struct PairChecks {
   static constexpr bool ok = true;
 };
 
-template <Encoding From, Encoding... To>
-constexpr std::array<const ByteMap*, NROWS> recode_row() {
-  static_assert(PageChecks<row(From)>::ok && (PairChecks<row(From), row(To)>::ok && ...));
-  return {nullptr, &recode_map<row(From), row(To)>...};
+template <int From, int To>
+constexpr const ByteMap* recode_or_null() {
+  if constexpr (is_page(From) && is_page(To)) {
+    static_assert(PageChecks<From>::ok && PairChecks<From, To>::ok);
+    return &recode_map<From, To>;
+  } else {
+    return nullptr;
+  }
 }
-}  // namespace detail
+template <int From, int... To>
+constexpr std::array<const ByteMap*, NROWS> recode_row(std::integer_sequence<int, To...>) {
+  return {recode_or_null<From, To>()...};
+}
+template <int... From>
+constexpr std::array<std::array<const ByteMap*, NROWS>, NROWS> recode_rows(std::integer_sequence<int, From...> rows) {
+  return {recode_row<From>(rows)...};
+}
+template <int Row>
+constexpr const ByteMap* letters_or_null() {
+  if constexpr (is_page(Row))
+    return &letter_map<Row>;
+  else
+    return nullptr;
+}
+template <int... Row>
+constexpr std::array<const ByteMap*, NROWS> letter_rows(std::integer_sequence<int, Row...>) {
+  return {letters_or_null<Row>()...};
+}
 
-namespace detail {
-using enum Encoding;
-// recode_maps[from][to] for the code pages; the rows and columns of "tra" and "uni" are null.
-inline constexpr std::array<std::array<const ByteMap*, NROWS>, NROWS> recode_maps = {{
-    {},
-    recode_row<win, win, dos, koi, iso, mac>(),
-    recode_row<dos, win, dos, koi, iso, mac>(),
-    recode_row<koi, win, dos, koi, iso, mac>(),
-    recode_row<iso, win, dos, koi, iso, mac>(),
-    recode_row<mac, win, dos, koi, iso, mac>(),
-    {},
-}};
-inline constexpr std::array<const ByteMap*, NROWS> letter_maps = {
-    nullptr, &letter_map<win>, &letter_map<dos>, &letter_map<koi>, &letter_map<iso>, &letter_map<mac>, nullptr};
+// recode_maps[from][to] for every pair of pages; null where a side is no page.
+inline constexpr auto recode_maps = recode_rows(std::make_integer_sequence<int, NROWS>());
+inline constexpr auto letter_maps = letter_rows(std::make_integer_sequence<int, NROWS>());
 }  // namespace detail
 using detail::letter_maps;
 using detail::recode_maps;
 
-static_assert(letter_position(0xB8, wintab.data()) == 6 && letter_position(-72, wintab.data()) == 6);
+static_assert(letter_position(0xB8, wintab.data()) == YO && letter_position(-72, wintab.data()) == YO);
 static_assert((*recode_maps[row(Encoding::win)][row(Encoding::koi)])[0xA8] == 0xB3);
 // A box drawing character keeps its shape: KOI8-R's ─ is CP866's.
 static_assert((*recode_maps[row(Encoding::koi)][row(Encoding::dos)])[0x80] == 0xC4);

@@ -17,7 +17,7 @@ static_assert(all_distinct(koitab) && all_high(koitab));
 // Capitals sit 0x20 above their small letters, except Ё, which sits 0x10 above ё.
 static_assert([] {
   for (int i = 0; i < NLOWER; ++i)
-    if (koitab[i + NLOWER] != koitab[i] + (i == 6 ? 0x10 : 0x20)) return false;
+    if (koitab[i + NLOWER] != koitab[i] + (i == YO ? 0x10 : 0x20)) return false;
   return true;
 }());
 // The character of each byte 80..FF, as glibc's iconv reads KOI8-R.

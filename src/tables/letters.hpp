@@ -8,6 +8,9 @@ namespace murtav {
 
 inline constexpr int NLETTERS = 66;
 inline constexpr int NLOWER = 33;
+// Ё and ё stand apart from the other letters in every page and in Unicode.
+inline constexpr int YO = 6;                    // ё, after е
+inline constexpr int CAPITAL_YO = YO + NLOWER;  // Ё
 
 // Unicode code points of the letters in canonical order.
 inline constexpr std::array<char32_t, NLETTERS> letter_codepoints = [] {
@@ -20,7 +23,7 @@ inline constexpr std::array<char32_t, NLETTERS> letter_codepoints = [] {
   return cp;
 }();
 
-static_assert(letter_codepoints[6] == 0x451 && letter_codepoints[39] == 0x401);
+static_assert(letter_codepoints[YO] == 0x451 && letter_codepoints[CAPITAL_YO] == 0x401);
 static_assert(letter_codepoints[32] == 0x44F && letter_codepoints[65] == 0x42F);
 
 constexpr bool is_ascii_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

@@ -30,7 +30,7 @@ constexpr RecodeTable make_recode_table(Encoding from, Encoding to) {
   bool folds = true;
   for (int b = 0xC0; b < 0xE0; ++b) folds = folds && map[b | 0x20] == (map[b] ^ 0x20);
   const std::uint8_t* letters = codetab[row(from)];
-  const std::uint8_t small = letters[6], capital = letters[39];
+  const std::uint8_t small = letters[YO], capital = letters[CAPITAL_YO];
   if ((small ^ capital) == 0x10 && (small & 0xC0) == 0x80) {
     const std::uint8_t clear = small & capital, set = small | capital;
     t.yo = set;

@@ -50,7 +50,7 @@ constexpr Forms forms = {{
 }};
 
 // Letter indices used below (0-based, small letters).
-constexpr int L_A = 0, L_JO = 6, L_J = 10, L_O = 15, L_U = 20, L_Y = 28, L_EH = 30, L_JU = 31, L_JA = 32;
+constexpr int L_A = 0, L_J = 10, L_O = 15, L_U = 20, L_Y = 28, L_EH = 30, L_JU = 31, L_JA = 32;
 
 // A second, two-letter form, written only before о, у and а, where the plain form
 // followed by that vowel would read back as ё, ю or я.
@@ -82,7 +82,7 @@ struct PairOrder {
 constexpr PairOrder pair_order(int vi, bool with_second) {
   PairOrder o;
   const bool lead_vowels = vi >= 3;
-  constexpr int lead[] = {L_JO, L_JU, L_JA, L_EH};
+  constexpr int lead[] = {YO, L_JU, L_JA, L_EH};
   auto is_lead = [&](int l) {
     for (int x : lead)
       if (x == l) return true;

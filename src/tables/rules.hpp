@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "murtav/murtav.hpp"
+
 namespace murtav {
 
-inline constexpr int VERSION_MIN = 10;
-inline constexpr int VERSION_MAX = 15;
+inline constexpr int VERSION_MIN = first_version;
+inline constexpr int VERSION_MAX = last_version;
 inline constexpr int NVERSIONS = VERSION_MAX - VERSION_MIN + 1;
 
 // A rule is one byte text: key, NUL, value, NUL. A list is an array of rules ended by null.

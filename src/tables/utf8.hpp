@@ -101,28 +101,36 @@ constexpr bool comes_back(const Utf8Page& there, const PageFromChars& back) {
   return true;
 }
 
-template <Encoding Enc>
+template <int Row>
 struct Utf8Tables {
-  static_assert(page_in_utf8_is_sound(chartab[row(Enc)]), "a page whose bytes cannot all be written in UTF-8");
-  static constexpr Utf8Page there = make_utf8_page(chartab[row(Enc)]);
-  static constexpr PageFromChars back = make_page_from_chars(chartab[row(Enc)]);
+  static_assert(page_in_utf8_is_sound(chartab[Row]), "a page whose bytes cannot all be written in UTF-8");
+  static constexpr Utf8Page there = make_utf8_page(chartab[Row]);
+  static constexpr PageFromChars back = make_page_from_chars(chartab[Row]);
   static_assert(comes_back(there, back), "a byte that UTF-8 does not bring back");
 };
 
-inline constexpr std::array<const Utf8Page*, NROWS> utf8_pages = {nullptr,
-                                                                  &Utf8Tables<win>::there,
-                                                                  &Utf8Tables<dos>::there,
-                                                                  &Utf8Tables<koi>::there,
-                                                                  &Utf8Tables<iso>::there,
-                                                                  &Utf8Tables<mac>::there,
-                                                                  nullptr};
-inline constexpr std::array<const PageFromChars*, NROWS> pages_from_chars = {nullptr,
-                                                                             &Utf8Tables<win>::back,
-                                                                             &Utf8Tables<dos>::back,
-                                                                             &Utf8Tables<koi>::back,
-                                                                             &Utf8Tables<iso>::back,
-                                                                             &Utf8Tables<mac>::back,
-                                                                             nullptr};
+template <int... Row>
+constexpr std::array<const Utf8Page*, NROWS> utf8_rows(std::integer_sequence<int, Row...>) {
+  return {[] {
+    if constexpr (is_page(Row))
+      return &Utf8Tables<Row>::there;
+    else
+      return static_cast<const Utf8Page*>(nullptr);
+  }()...};
+}
+template <int... Row>
+constexpr std::array<const PageFromChars*, NROWS> from_chars_rows(std::integer_sequence<int, Row...>) {
+  return {[] {
+    if constexpr (is_page(Row))
+      return &Utf8Tables<Row>::back;
+    else
+      return static_cast<const PageFromChars*>(nullptr);
+  }()...};
+}
+
+// Each page's upper bytes in UTF-8, and the way back; null where a row is no page.
+inline constexpr auto utf8_pages = utf8_rows(std::make_integer_sequence<int, NROWS>());
+inline constexpr auto pages_from_chars = from_chars_rows(std::make_integer_sequence<int, NROWS>());
 }  // namespace detail
 using detail::pages_from_chars;
 using detail::utf8_pages;

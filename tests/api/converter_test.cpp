@@ -84,7 +84,7 @@ TEST(Api, RefusesWhatIsNoEncodingOrVersion) {
               Converter(Encoding::tra, Encoding::koi, {16, "`"});
             }),
             "murtav: no transliteration version 16 (10 to 15)");
-  EXPECT_EQ(thrown<IA>([] { Converter(static_cast<Encoding>(6), Encoding::tra); }), "murtav: no encoding 6 (from)");
+  EXPECT_EQ(thrown<IA>([] { Converter(static_cast<Encoding>(8), Encoding::tra); }), "murtav: no encoding 8 (from)");
   EXPECT_EQ(thrown<IA>([] { Converter(Encoding::win, static_cast<Encoding>(9)); }), "murtav: no encoding 9 (to)");
   EXPECT_EQ(thrown<IA>([] { convert(static_cast<Encoding>(-1), Encoding::win, "x"); }),
             "murtav: no encoding -1 (from)");

@@ -9,7 +9,6 @@
 #include <random>
 #include <thread>
 
-#include "cli/args.hpp"
 #include "cli/heap.hpp"
 #include "cli/streams.hpp"
 #include "tables/codetab.hpp"
@@ -61,7 +60,7 @@ std::string unicode_err(const std::string& arg) {
 const std::string NAMES =
     "the names are t or tra (t10 to t15 for a version of the transliteration), w or win, d or dos, k or koi, i or "
     "iso, m or mac, cp1251, windows-1251, cp866, ibm866, 866, koi8-r, iso-8859-5, iso8859-5, maccyrillic, "
-    "x-mac-cyrillic, mac-cyrillic, utf8, utf-8 (a short name may be shortened, not lengthened: wi, not winx)";
+    "x-mac-cyrillic, mac-cyrillic, koi8-u, utf8, utf-8 (a short name may be shortened, not lengthened: wi, not winx)";
 const std::string USAGE_HINT =
     "usage: murtav InpEncoding OutEncoding [LanguageToggle] <From >To; run murtav without arguments for the full "
     "usage, or see murtav(1)\n";
@@ -101,8 +100,8 @@ const Arg arg_table[] = {
     {"t:15", 0, -1},
     {"tra10:x", -1, -1},
     {":", -1, -1},
-    {"u", 6, -1},
-    {"uni", 6, -1},
+    {"u", ENC_UNI, -1},
+    {"uni", ENC_UNI, -1},
     {"koi8", -1, -1},
     {"dos866", -1, -1},
     {"k", 3, -1},
@@ -125,8 +124,10 @@ const Arg arg_table[] = {
     {"maccyrillic", 5, -1},
     {"x-mac-cyrillic", 5, -1},
     {"Mac-Cyrillic", 5, -1},
-    {"utf", 6, -1},
-    {"koi8-u", -1, -1},
+    {"utf", ENC_UNI, -1},
+    {"koi8-u", ENC_KOIU, -1},
+    {"KOI8-U", ENC_KOIU, -1},
+    {"koi8-ru", -1, -1},
     {"cp125", -1, -1},
     {"iso-8859", -1, -1},
     {"windows-12511", -1, -1},
@@ -147,20 +148,13 @@ bool version_not_used(const char* a) {
 
 TEST(Arguments, EncodingNames) {
   for (const Arg& a : arg_table) {
-    const EncodingArgument got = parse_encoding(a.text);
-    const int enc = got.kind == EncodingArgument::unicode ? ENC_UNI
-                    : got.kind == EncodingArgument::known ? static_cast<int>(got.encoding)
-                                                          : -1;
+    const Named got = parse(a.text);
+    const int enc = got.kind == Named::unicode ? ENC_UNI
+                    : got.kind == Named::known ? static_cast<int>(got.encoding)
+                                               : -1;
     EXPECT_EQ(enc, a.enc) << "«" << a.text << "»";
-    EXPECT_EQ(got.version_suffix.value_or(-1), a.verarg) << "«" << a.text << "»";
+    EXPECT_EQ(got.version ? got.version : -1, a.verarg) << "«" << a.text << "»";
   }
-  EXPECT_FALSE(abbreviates("winx", "win", '\0'));
-  EXPECT_TRUE(abbreviates("wzz", "win", '\0'));
-  EXPECT_TRUE(abbreviates("d:foo", "dos", ':'));
-  EXPECT_FALSE(abbreviates(":", "dos", ':'));
-  EXPECT_FALSE(abbreviates("", "dos", '\0'));
-  EXPECT_EQ(length_before("abc:d", ':'), 3u);
-  EXPECT_EQ(length_before("abc:d", '\0'), 5u);
 }
 
 // A text whose reading tells every version apart, and the alphabet in every code page.
@@ -168,7 +162,7 @@ const std::string VERSION_PROBE = "`e h q x w yh jh xkoroxso`";
 
 std::string expected_input_side(int enc, int version, const std::string& input) {
   if (enc < 0) return "Error: Unknown input encoding\n";
-  if (enc == 6) return "Error: Unicode is not supported yet\n";
+  if (enc == ENC_UNI) return "Error: Unicode is not supported yet\n";
   return test::convert(test::settings(enc, ENC_KOI, version), input);
 }
 
@@ -182,10 +176,10 @@ TEST(Arguments, EveryNameFormAsAProcess) {
                                                        : "x";
     const Outcome in = run_murtav({a.text, "k"}, input);
     EXPECT_EQ(in.out, expected_input_side(a.enc, version, input));
-    EXPECT_EQ(in.status, a.enc < 0 || a.enc == 6 ? 1 : 0);
+    EXPECT_EQ(in.status, a.enc < 0 || a.enc == ENC_UNI ? 1 : 0);
     // Standard error repeats the message and names the argument on a line of help.
     const std::string named = std::string("Note: '") + a.text + "' names ";
-    if (a.enc < 0 || a.enc == 6) {
+    if (a.enc < 0 || a.enc == ENC_UNI) {
       EXPECT_EQ(in.err.substr(0, in.out.size() + named.size()), in.out + named);
       EXPECT_EQ(std::count(in.err.begin(), in.err.end(), '\n'), 2);
     } else if (version_not_used(a.text)) {
@@ -198,12 +192,12 @@ TEST(Arguments, EveryNameFormAsAProcess) {
 
     const std::string text = test::from_utf8("Йод и ёж, " + test::ALPHABET_UTF8, ENC_WIN);
     const Outcome out = run_murtav({"w", a.text}, text);
-    const std::string want = a.enc < 0    ? "Error: Unknown output encoding\n"
-                             : a.enc == 6 ? "Error: Unicode is not supported yet\n"
-                                          : test::convert(test::settings(ENC_WIN, a.enc, version), text);
+    const std::string want = a.enc < 0          ? "Error: Unknown output encoding\n"
+                             : a.enc == ENC_UNI ? "Error: Unicode is not supported yet\n"
+                                                : test::convert(test::settings(ENC_WIN, a.enc, version), text);
     EXPECT_EQ(out.out, want);
-    EXPECT_EQ(out.status, a.enc < 0 || a.enc == 6 ? 1 : 0);
-    if (a.enc == 6) {
+    EXPECT_EQ(out.status, a.enc < 0 || a.enc == ENC_UNI ? 1 : 0);
+    if (a.enc == ENC_UNI) {
       EXPECT_EQ(out.err, unicode_err(a.text));
     } else if (a.enc < 0) {
       EXPECT_EQ(out.err.substr(0, out.out.size() + named.size()), out.out + named);

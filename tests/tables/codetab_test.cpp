@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "cli/args.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
 #include "util/process.hpp"
@@ -237,10 +236,10 @@ TEST(Recode, TheWayBackUndoesEveryPair) {
           EXPECT_EQ(static_cast<unsigned char>(there[codetab[a][p]]), codetab[b][p]) << "letter " << p;
       }
       if (a == b) continue;
-      const auto there = test::run_murtav({encoding_names[a], encoding_names[b]}, all);
+      const auto there = test::run_murtav({test::name_of(a), test::name_of(b)}, all);
       ASSERT_EQ(there.status, 0) << there.err;
       EXPECT_EQ(there.out, convert(settings(a, b), all));
-      const auto back = test::run_murtav({encoding_names[b], encoding_names[a]}, there.out);
+      const auto back = test::run_murtav({test::name_of(b), test::name_of(a)}, there.out);
       EXPECT_EQ(test::hex(back.out), test::hex(all));
     }
 }

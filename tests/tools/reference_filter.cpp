@@ -57,7 +57,7 @@ class FdWriter final : public Writer {
   int fd_;
 };
 
-bool known(int enc) { return (enc >= reference::ENC_TRA && enc <= reference::ENC_MAC) || enc == reference::ENC_UTF8; }
+bool known(int enc) { return enc >= reference::ENC_TRA && enc < reference::ENC_UNI; }
 
 }  // namespace
 

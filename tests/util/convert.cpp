@@ -118,9 +118,15 @@ std::string unhex(const std::string& text) {
   return out;
 }
 
+std::string name_of(int enc) {
+  const EncodingNames& e = encodings()[static_cast<std::size_t>(enc)];
+  if (e.short_name) return e.short_name;
+  const std::string_view list = e.charset_names;
+  return std::string(list.substr(0, list.find(' ')));
+}
+
 }  // namespace murtav::test
 
-#include "cli/args.hpp"
 #include "util/cases.hpp"
 
 namespace murtav::test {
@@ -129,11 +135,9 @@ namespace murtav::test {
 Settings settings_of(const std::vector<std::string>& args) {
   Settings s;
   const auto side = [](const std::string& arg, int& enc, int& version) {
-    const EncodingArgument a = parse_encoding(arg.c_str());
-    enc = a.kind == EncodingArgument::unicode   ? ENC_UNI
-          : a.kind == EncodingArgument::unknown ? -1
-                                                : static_cast<int>(a.encoding);
-    if (a.version_suffix) version = *a.version_suffix;
+    const Named a = parse(arg);
+    enc = a.kind == Named::unicode ? ENC_UNI : a.kind == Named::unknown ? -1 : static_cast<int>(a.encoding);
+    if (a.version) version = a.version;
   };
   side(args.at(0), s.encinp, s.verinp);
   side(args.at(1), s.encout, s.verout);

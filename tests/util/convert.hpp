@@ -13,16 +13,19 @@ namespace murtav {
 using reference::ENC_DOS;
 using reference::ENC_ISO;
 using reference::ENC_KOI;
+using reference::ENC_KOIU;
 using reference::ENC_MAC;
 using reference::ENC_TRA;
 using reference::ENC_UNI;
 using reference::ENC_UTF8;
 using reference::ENC_WIN;
-using reference::NENCODINGS;
 using reference::Settings;
 }  // namespace murtav
 
 namespace murtav::test {
+
+// The encoding numbers of the code pages, in order.
+inline constexpr const auto& PAGES = PAGE_ROWS;
 
 // A writer that appends to a string, for the calls that take a Writer.
 struct Appender final : Writer {
@@ -50,6 +53,9 @@ Converter converter(const Settings& s);
 // The settings that the command line InpEncoding OutEncoding [LanguageToggle]
 // asks for, the toggle text as given.
 Settings settings_of(const std::vector<std::string>& args);
+
+// A name of the encoding that the command line takes.
+std::string name_of(int enc);
 
 // Bytes written in hexadecimal ("C9 EE E4") to a byte string, and back.
 std::string hex(const std::string& bytes);

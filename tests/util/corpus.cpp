@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
 namespace murtav::test {
 
 const char* iconv_name(int enc) {
-  static const char* names[] = {nullptr, "CP1251", "CP866", "KOI8-R", "ISO-8859-5", "MAC-CYRILLIC"};
-  if (enc < 1 || enc > 5) throw std::invalid_argument("code page 1..5");
+  static const char* names[] = {nullptr, "CP1251", "CP866", "KOI8-R", "ISO-8859-5", "MAC-CYRILLIC", "KOI8-U"};
+  if (enc < 1 || enc >= static_cast<int>(std::size(names))) throw std::invalid_argument("no code page");
   return names[enc];
 }
 
