@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "api/tiered.hpp"
+#include "engines/engines.hpp"
 #include "murtav/murtav.hpp"
 #include "pipeline/job.hpp"
 #include "pipeline/sniff.hpp"
 #include "pipeline/watch.hpp"
-#include "tables/fastrules.hpp"
 #include "tables/registry.hpp"
 
 namespace murtav {
@@ -78,10 +78,24 @@ Encoding checked(Encoding e, const char* side) {
   return e;
 }
 
+// The engine for the job, writing to out with the given kernels. UTF-8 with a
+// code page is recoded; with the transliteration, its letters take the way
+// of a code page's through the encoder or the decoder.
+std::unique_ptr<Engine> make_engine(const Job& job, OutputBuffer& out, const simd::Kernels& k) {
+  if (job.from == job.to) return make_copier(out);
+  if (job.from == Encoding::utf8)
+    return job.to == Encoding::tra ? make_utf8_encoder(job, out, k) : make_utf8_to_page(job, out, k);
+  if (job.to == Encoding::utf8)
+    return job.from == Encoding::tra ? make_utf8_decoder(job, out, k) : make_page_to_utf8(job, out, k);
+  if (job.decodes()) return make_decoder(job, out, k);
+  if (job.encodes()) return make_encoder(job, out, k);
+  return make_recoder(job, out, k);
+}
+
 }  // namespace
 
 struct Converter::State {
-  State(Encoding from, Encoding to, Options o, simd::Tier tier) : out(sink), held(CHUNK) {
+  State(Encoding from, Encoding to, Options o, simd::Tier tier) : out(sink) {
     job.from = checked(from, "from");
     job.to = checked(to, "to");
     if (o.version < 10 || o.version > 15)
@@ -91,41 +105,18 @@ struct Converter::State {
     if (o.toggle.find_first_not_of(' ') == std::string::npos) o.toggle.clear();
     job.toggle = std::move(o.toggle);
     const simd::Kernels& kernels = simd::kernels(tier);
-    engine = make_engine(job, out, held.data(), kernels);
+    engine = make_engine(job, out, kernels);
     // Input named as a code page may be UTF-8 by mistake; a copy changes nothing to warn of.
     if (is_page(job.from) && job.from != job.to) sniffer.emplace();
     // An empty toggle text writes no markers: nothing to read back by.
     if (job.encodes() && !job.toggle.empty()) {
+      const WatchPlan plan = plan_watch(job);
       watch.emplace(job.toggle_char(), kernels);
-      if (!input_tells(job)) {
+      if (!plan.on_input) {
         sink.watch = &*watch;
-        if (output_adds_candidates(job)) candidates.emplace(job.toggle_char(), kernels);
+        if (plan.candidates_on_input) candidates.emplace(job.toggle_char(), kernels);
       }
     }
-  }
-
-  static bool letters_write(const Job& job, char c) {
-    return fastenc[select_version(job.version)]->writes[static_cast<unsigned char>(c)];
-  }
-
-  // Where no letter is written with the toggle character or a candidate, and
-  // the toggle text is that one ASCII character, every one of them in the
-  // output but the toggles came from the input as it was: then the input is
-  // watched, which is shorter.
-  static bool input_tells(const Job& job) {
-    const auto written = [&](char c) { return letters_write(job, c); };
-    return job.toggle.size() == 1 && job.toggle_char() < 0x80 && !written(job.toggle[0]) &&
-           std::none_of(toggle_candidates, toggle_candidates + NCANDIDATES, written);
-  }
-
-  // A suggestion names a candidate the input lacks, but the watched output
-  // also has those the encoder writes itself: bytes of the toggle text past
-  // its first (which is never suggested), and any a letter writes. Where
-  // there are such, the input is watched for the candidates besides.
-  static bool output_adds_candidates(const Job& job) {
-    return std::any_of(toggle_candidates, toggle_candidates + NCANDIDATES, [&](char c) {
-      return c != job.toggle[0] && (job.toggle.find(c) != std::string::npos || letters_write(job, c));
-    });
   }
 
   std::size_t max_output(std::size_t n) const {
@@ -185,7 +176,6 @@ struct Converter::State {
   std::optional<ToggleWatch> candidates;  // the input's, where the output's would mislead
   WriterSink sink;
   OutputBuffer out;
-  std::vector<std::uint8_t> held;
   std::unique_ptr<Engine> engine;
   ReadBack read_back;
   std::optional<Utf8Sniffer> sniffer;  // where the input is read as a code page

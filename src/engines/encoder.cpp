@@ -21,14 +21,13 @@ namespace {
 // waits for the first byte of the next one.
 class Encoder final : public Engine {
  public:
-  Encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k)
+  Encoder(const Job& job, OutputBuffer& out, const simd::Kernels& k)
       : version_(job.version),
         from_(job.from),
         kernels_(k),
         letters_(*letter_maps[row(job.from)]),
         toggle_(reinterpret_cast<const std::uint8_t*>(job.toggle.data()), job.toggle.size()),
-        out_(out),
-        held_(held) {
+        out_(out) {
     short_toggle_ = toggle_.size() <= sizeof padded_toggle_;
     through_ = toggle_.size() == 1;
     if (short_toggle_) std::memcpy(padded_toggle_, toggle_.data(), toggle_.size());
@@ -291,7 +290,7 @@ class Encoder final : public Engine {
   bool through_ = false;       // encode() goes on through Latin text
   std::uint8_t padded_toggle_[16] = {};
   OutputBuffer& out_;
-  std::uint8_t* const held_;  // CHUNK bytes: other bytes of the open stretch between slices
+  std::uint8_t held_[CHUNK];  // other bytes of the open stretch between slices
   std::size_t nheld_ = 0;
   std::uint64_t stretches_ = 0;
   bool in_stretch_ = false;
@@ -301,8 +300,8 @@ class Encoder final : public Engine {
 
 }  // namespace
 
-std::unique_ptr<Engine> make_encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k) {
-  return std::make_unique<Encoder>(job, out, held, k);
+std::unique_ptr<Engine> make_encoder(const Job& job, OutputBuffer& out, const simd::Kernels& k) {
+  return std::make_unique<Encoder>(job, out, k);
 }
 
 }  // namespace murtav

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <memory>
 
+#include "pipeline/engine.hpp"
 #include "pipeline/job.hpp"
+#include "simd/kernels.hpp"
 
 namespace murtav {
 
@@ -16,11 +18,10 @@ inline constexpr std::size_t ENCODE_SLICE = 3072;
 std::unique_ptr<Engine> make_copier(OutputBuffer& out);
 std::unique_ptr<Engine> make_recoder(const Job& job, OutputBuffer& out, const simd::Kernels& k);
 std::unique_ptr<Engine> make_decoder(const Job& job, OutputBuffer& out, const simd::Kernels& k);
-std::unique_ptr<Engine> make_encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k);
+std::unique_ptr<Engine> make_encoder(const Job& job, OutputBuffer& out, const simd::Kernels& k);
 
 // UTF-8 to and from the transliteration (utf8_transliteration.cpp).
-std::unique_ptr<Engine> make_utf8_encoder(const Job& job, OutputBuffer& out, std::uint8_t* held,
-                                          const simd::Kernels& k);
+std::unique_ptr<Engine> make_utf8_encoder(const Job& job, OutputBuffer& out, const simd::Kernels& k);
 std::unique_ptr<Engine> make_utf8_decoder(const Job& job, OutputBuffer& out, const simd::Kernels& k);
 // UTF-8 to and from a code page (utf8_pages.cpp).
 std::unique_ptr<Engine> make_utf8_to_page(const Job& job, OutputBuffer& out, const simd::Kernels& k);

@@ -112,7 +112,7 @@ class Utf8ToPage final : public Engine {
     if (n == 0) return;
     block_ = p;
     const std::uint8_t* const end = p + n;
-    if (held_n_ > 0) p = take_held(p, end);
+    if (!cut_.empty()) p = take_held(p, end);
     std::uint64_t lf = 0;
     const std::size_t width = kernels_.width;
     while (p < end) {
@@ -161,14 +161,14 @@ class Utf8ToPage final : public Engine {
   void end() override {
     // A sequence cut short by the end of the input: held, its bytes are a
     // valid beginning, so together they are one ill-formed subsequence.
-    if (held_n_ > 0) {
+    if (!cut_.empty()) {
       std::uint8_t b[1];
       std::uint8_t* o = b;
       block_ = nullptr;
-      ill_formed(held_, held_n_, held_offset_, o);
+      ill_formed(cut_.data(), cut_.size(), held_offset_, o);
       out_.outch(b[0]);
     }
-    held_n_ = 0;
+    cut_.clear();
     offset_ = 0;
     lines_ = 0;
   }
@@ -217,33 +217,21 @@ class Utf8ToPage final : public Engine {
 
   void hold(const std::uint8_t* p, const std::uint8_t* end) {
     held_offset_ = offset_ + static_cast<std::uint64_t>(p - block_);
-    held_n_ = static_cast<std::size_t>(end - p);
-    std::memcpy(held_, p, held_n_);
+    cut_.hold(p, end);
   }
 
   // The sequence begun in earlier blocks, with what this block adds to it.
-  // Held bytes are a valid beginning, so the unit they begin takes them all.
   const std::uint8_t* take_held(const std::uint8_t* p, const std::uint8_t* end) {
-    std::uint8_t unit[8];
-    std::memcpy(unit, held_, held_n_);
-    const std::size_t more = std::min<std::size_t>(static_cast<std::size_t>(end - p), 4 - held_n_);
-    std::memcpy(unit + held_n_, p, more);
-    const utf8::Unit u = utf8::unit(unit, unit + held_n_ + more);
-    if (u.kind == utf8::Unit::cut) {
-      std::memcpy(held_ + held_n_, p, more);
-      held_n_ += more;
-      return end;
-    }
+    const utf8::CutSequence::Completed c = cut_.complete(p, end);
+    if (c.unit.kind == utf8::Unit::cut) return end;
     std::uint8_t b[1];
     std::uint8_t* o = b;
     const std::uint8_t* const block = block_;
     block_ = nullptr;
-    write(u, unit, held_offset_, o);
+    write(c.unit, c.bytes, held_offset_, o);
     block_ = block;
     if (o != b) out_.outch(b[0]);
-    const std::size_t taken = u.len - held_n_;
-    held_n_ = 0;
-    return p + taken;
+    return p + c.taken;
   }
 
   const PageFromChars& back_;
@@ -255,8 +243,7 @@ class Utf8ToPage final : public Engine {
   const std::uint8_t* block_ = nullptr;  // the current block; null while a held unit is written
   std::uint64_t offset_ = 0;             // of the current block in the input
   std::uint64_t lines_ = 0;              // LF bytes before the current block
-  std::uint8_t held_[4] = {};
-  std::size_t held_n_ = 0;
+  utf8::CutSequence cut_;
   std::uint64_t held_offset_ = 0;
 };
 

@@ -163,8 +163,8 @@ class ThroughCp1251 : public Engine {
 
 class Utf8Encoder final : public ThroughCp1251 {
  public:
-  Utf8Encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k)
-      : Utf8Encoder(job, out, held, k, markers_for(job.toggle)) {}
+  Utf8Encoder(const Job& job, OutputBuffer& out, const simd::Kernels& k)
+      : Utf8Encoder(job, out, k, markers_for(job.toggle)) {}
   // Each letter gives one byte for two and every other byte one: it fits where it lies.
   void block_overwriting(std::uint8_t* p, std::size_t n) override {
     // The held lead byte goes in front, so the first byte written needs one byte of room.
@@ -229,13 +229,13 @@ class Utf8Encoder final : public ThroughCp1251 {
     hand_on(o0, static_cast<std::size_t>(o - o0));
   }
 
-  Utf8Encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k, Markers m)
+  Utf8Encoder(const Job& job, OutputBuffer& out, const simd::Kernels& k, Markers m)
       : ThroughCp1251(m.marker, restorer_),
         job_(inner_job(job, m)),
         to_cp1251_(k.to_cp1251),
         width_(k.width),
         restorer_(out, held_, m, job.toggle) {
-    inner_ = make_encoder(job_, inner_out_, held, k);
+    inner_ = make_encoder(job_, inner_out_, k);
   }
 
   static Job inner_job(const Job& job, Markers m) {
@@ -344,9 +344,8 @@ class Utf8Decoder final : public ThroughCp1251 {
 
 }  // namespace
 
-std::unique_ptr<Engine> make_utf8_encoder(const Job& job, OutputBuffer& out, std::uint8_t* held,
-                                          const simd::Kernels& k) {
-  return std::make_unique<Utf8Encoder>(job, out, held, k);
+std::unique_ptr<Engine> make_utf8_encoder(const Job& job, OutputBuffer& out, const simd::Kernels& k) {
+  return std::make_unique<Utf8Encoder>(job, out, k);
 }
 
 std::unique_ptr<Engine> make_utf8_decoder(const Job& job, OutputBuffer& out, const simd::Kernels& k) {

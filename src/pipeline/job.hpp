@@ -1,12 +1,10 @@
 #pragma once
-// What one conversion is asked to do, and the engine that does it.
-#include <cstdint>
-#include <memory>
+// What one conversion is asked to do.
+#include <cstddef>
 #include <string>
 
 #include "murtav/murtav.hpp"
-#include "pipeline/engine.hpp"
-#include "simd/kernels.hpp"
+#include "pipeline/output.hpp"
 
 namespace murtav {
 
@@ -29,9 +27,5 @@ struct Job {
 inline std::size_t read_block(const Job& j) {
   return j.recodes() && j.from != Encoding::utf8 && j.to != Encoding::utf8 ? RECODE_BLOCK : STREAM_BLOCK;
 }
-
-// The engine for the job, writing to out with the given kernels. The encoder
-// holds up to CHUNK bytes in `held`, which must outlive it.
-std::unique_ptr<Engine> make_engine(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k);
 
 }  // namespace murtav

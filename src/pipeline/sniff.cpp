@@ -1,34 +1,19 @@
 #include "pipeline/sniff.hpp"
 
-#include <algorithm>
-#include <cstring>
-
-#include "pipeline/utf8_units.hpp"
-
 namespace murtav {
 
 void Utf8Sniffer::scan(const std::uint8_t* p, std::size_t n) {
   if (failed_ || n == 0) return;
   const std::uint8_t* const end = p + n;
-  if (held_n_ > 0) {
-    // The sequence that the last piece cut, with what this one adds.
-    std::uint8_t unit[8];
-    std::memcpy(unit, held_, held_n_);
-    const std::size_t more = std::min<std::size_t>(n, 4 - held_n_);
-    std::memcpy(unit + held_n_, p, more);
-    const utf8::Unit u = utf8::unit(unit, unit + held_n_ + more);
-    if (u.kind == utf8::Unit::cut) {
-      std::memcpy(held_ + held_n_, p, more);
-      held_n_ += more;
-      return;
-    }
-    if (u.kind == utf8::Unit::ill_formed) {
+  if (!cut_.empty()) {
+    const utf8::CutSequence::Completed c = cut_.complete(p, end);
+    if (c.unit.kind == utf8::Unit::cut) return;
+    if (c.unit.kind == utf8::Unit::ill_formed) {
       failed_ = true;
       return;
     }
-    letters_ |= utf8::russian_letter(u.cp);
-    p += u.len - held_n_;
-    held_n_ = 0;
+    letters_ |= utf8::russian_letter(c.unit.cp);
+    p += c.taken;
   }
   while (p < end) {
     // It runs beside every recoding, and ASCII text is scanned to its end: a
@@ -43,8 +28,7 @@ void Utf8Sniffer::scan(const std::uint8_t* p, std::size_t n) {
     if (p == end) break;
     const utf8::Unit u = utf8::unit(p, end);
     if (u.kind == utf8::Unit::cut) {
-      held_n_ = u.len;
-      std::memcpy(held_, p, held_n_);
+      cut_.hold(p, end);
       return;
     }
     if (u.kind == utf8::Unit::ill_formed) {

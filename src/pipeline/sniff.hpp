@@ -6,20 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pipeline/utf8_units.hpp"
+
 namespace murtav {
 
 class Utf8Sniffer {
  public:
   void scan(const std::uint8_t* p, std::size_t n);
   // After the whole input: a sequence still open was cut short.
-  bool looks_like_utf8() const { return !failed_ && held_n_ == 0 && letters_; }
+  bool looks_like_utf8() const { return !failed_ && cut_.empty() && letters_; }
   void reset() { *this = Utf8Sniffer{}; }
 
  private:
   bool failed_ = false;
   bool letters_ = false;
-  std::uint8_t held_[4] = {};
-  std::size_t held_n_ = 0;
+  utf8::CutSequence cut_;
 };
 
 }  // namespace murtav

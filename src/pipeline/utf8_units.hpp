@@ -3,8 +3,10 @@
 // a character; of an ill-formed one, the longest beginning that some
 // well-formed sequence shares (at least its first byte) is one unit, its
 // maximal subpart, and reading goes on after it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace murtav::utf8 {
 
@@ -49,6 +51,50 @@ inline Unit unit(const std::uint8_t* p, const std::uint8_t* end) {
   }
   return {Unit::character, l.len, cp};
 }
+
+// A sequence that the end of a piece cut short, which the next piece goes on
+// with. Its bytes are a valid beginning, so the unit they begin with what
+// follows takes them all.
+class CutSequence {
+ public:
+  bool empty() const { return n_ == 0; }
+  std::size_t size() const { return n_; }
+  const std::uint8_t* data() const { return held_; }
+  // The bytes from p to end, which end cut short.
+  void hold(const std::uint8_t* p, const std::uint8_t* end) {
+    n_ = static_cast<std::size_t>(end - p);
+    std::memcpy(held_, p, n_);
+  }
+  void clear() { n_ = 0; }
+
+  // The unit that the held bytes begin, with what the piece at [p, end) adds;
+  // its bytes are at `bytes`, and `taken` of them are the piece's. A unit cut
+  // short again takes all the piece and is held on; else nothing is held after.
+  struct Completed {
+    Unit unit;
+    const std::uint8_t* bytes;
+    std::size_t taken;
+  };
+  Completed complete(const std::uint8_t* p, const std::uint8_t* end) {
+    const std::size_t held = n_;
+    const std::size_t more = std::min<std::size_t>(static_cast<std::size_t>(end - p), 4 - held);
+    std::memcpy(unit_, held_, held);
+    std::memcpy(unit_ + held, p, more);
+    const Unit u = unit(unit_, unit_ + held + more);
+    if (u.kind == Unit::cut) {
+      std::memcpy(held_ + held, p, more);
+      n_ += more;
+      return {u, unit_, more};
+    }
+    n_ = 0;
+    return {u, unit_, u.len - held};
+  }
+
+ private:
+  std::uint8_t held_[4] = {};
+  std::uint8_t unit_[8] = {};
+  std::size_t n_ = 0;
+};
 
 // One of the 66 Russian letters: U+0410..U+044F, Ё U+0401, ё U+0451.
 constexpr bool russian_letter(char32_t u) { return (u >= 0x410 && u <= 0x44F) || u == 0x401 || u == 0x451; }

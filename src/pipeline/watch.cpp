@@ -3,7 +3,22 @@
 #include <algorithm>
 #include <iterator>
 
+#include "tables/fastrules.hpp"
+
 namespace murtav {
+
+WatchPlan plan_watch(const Job& job) {
+  const FastRules& rules = *fastenc[select_version(job.version)];
+  const auto written = [&](char c) { return rules.writes[static_cast<unsigned char>(c)]; };
+  const char t = job.toggle.empty() ? '\0' : job.toggle[0];
+  WatchPlan p;
+  p.on_input = job.toggle.size() == 1 && job.toggle_char() < 0x80 && !written(t) &&
+               std::none_of(toggle_candidates, toggle_candidates + NCANDIDATES, written);
+  p.candidates_on_input = !p.on_input && std::any_of(toggle_candidates, toggle_candidates + NCANDIDATES, [&](char c) {
+    return c != t && (job.toggle.find(c) != std::string::npos || written(c));
+  });
+  return p;
+}
 
 ToggleWatch::ToggleWatch(std::uint8_t toggle, const simd::Kernels& k)
     : count_kernel_(k.watch_tally), sieve_kernel_(k.watch_sieve), toggle_(toggle) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "murtav/murtav.hpp"
+#include "pipeline/job.hpp"
 #include "simd/kernels.hpp"
 
 namespace murtav {
@@ -25,6 +26,20 @@ constexpr bool candidates_fit_the_sieve() {
   return true;
 }
 static_assert(candidates_fit_the_sieve());
+
+// Where a conversion into the transliteration is watched. Where no letter is
+// written with the toggle character or a candidate, and the toggle text is
+// that one ASCII character, every one of them in the output but the toggles
+// came from the input as it was: then the input is watched, which is shorter.
+// A suggestion names a candidate the input lacks, but the watched output also
+// has those the encoder writes itself: bytes of the toggle text past its first
+// (which is never suggested), and any a letter writes. Where there are such,
+// the input is watched for the candidates besides.
+struct WatchPlan {
+  bool on_input = false;
+  bool candidates_on_input = false;
+};
+WatchPlan plan_watch(const Job& job);
 
 class ToggleWatch {
  public:

@@ -45,8 +45,7 @@ inline constexpr EncodingEntry registry[] = {
      &macchars},
     {Kind::page, "KOI8-U", "KOI8-U", nullptr, "koi8-u", &koi8utab, &koi8uchars},
     {Kind::utf8, "UTF-8", "UTF-8", nullptr, "utf8 utf-8", nullptr, nullptr},
-    {Kind::unicode, "Unicode", "Unicode / ISO-10646 U+0400 Cyrillic (Not yet supported)", "uni", "", &unitab,
-     nullptr},
+    {Kind::unicode, "Unicode", "Unicode / ISO-10646 U+0400 Cyrillic (Not yet supported)", "uni", "", &unitab, nullptr},
 };
 
 inline constexpr int NROWS = static_cast<int>(std::size(registry));

@@ -59,9 +59,10 @@ TEST(Names, NamesInMessages) {
   const struct {
     Encoding e;
     const char* name;
-  } cases[] = {{Encoding::win, "CP1251"},     {Encoding::dos, "CP866"},     {Encoding::koi, "KOI8-R"},
-               {Encoding::iso, "ISO-8859-5"}, {Encoding::mac, "MacCyrillic"}, {Encoding::koi8u, "KOI8-U"},
-               {Encoding::utf8, "UTF-8"},     {Encoding::tra, "the transliteration"}};
+  } cases[] = {{Encoding::win, "CP1251"},      {Encoding::dos, "CP866"},
+               {Encoding::koi, "KOI8-R"},      {Encoding::iso, "ISO-8859-5"},
+               {Encoding::mac, "MacCyrillic"}, {Encoding::koi8u, "KOI8-U"},
+               {Encoding::utf8, "UTF-8"},      {Encoding::tra, "the transliteration"}};
   for (const auto& k : cases) EXPECT_STREQ(name(k.e), k.name);
   for (const int bad : {-1, 8, 9, 1000}) EXPECT_THROW(name(static_cast<Encoding>(bad)), std::invalid_argument) << bad;
 }
@@ -80,7 +81,7 @@ TEST(Names, ParseTakesCharsetNamesWholeOnly) {
       {"koi8", Named::unknown, Encoding::tra, 0},   {"utf", Named::unicode, Encoding::tra, 0},
       {"UTF8", Named::known, Encoding::utf8, 0},    {"t12", Named::known, Encoding::tra, 12},
       {"tr15", Named::known, Encoding::tra, 15},    {"t16", Named::known, Encoding::tra, 0},
-      {"t12:", Named::known, Encoding::tra, 0},   {"", Named::unknown, Encoding::tra, 0},
+      {"t12:", Named::known, Encoding::tra, 0},     {"", Named::unknown, Encoding::tra, 0},
   };
   for (const auto& k : cases) {
     const Named n = parse(k.typed);
