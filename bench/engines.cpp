@@ -11,11 +11,14 @@
 
 #include "murtav/murtav.hpp"
 #include "reference/reference.hpp"
-#include "tables/codetab.hpp"
 
 namespace {
 
 using namespace murtav;
+using reference::ENC_KOI;
+using reference::ENC_TRA;
+using reference::ENC_WIN;
+using reference::Settings;
 
 std::string sample_cp1251() {
   std::ifstream f(MURTAV_SAMPLE, std::ios::binary);
@@ -39,8 +42,8 @@ std::string run(const Settings& s, const std::string& input, bool ref) {
     Converter c(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout));
     std::string out;
     out.reserve(input.size() * 2);
-    for (std::size_t at = 0; at < input.size(); at += STREAM_BLOCK)
-      c.convert(std::string_view(input).substr(at, STREAM_BLOCK), out);
+    for (std::size_t at = 0; at < input.size(); at += c.piece_size())
+      c.convert(std::string_view(input).substr(at, c.piece_size()), out);
     c.finish(out);
     return out;
   }
