@@ -1,7 +1,7 @@
 # Read by cpack before it makes a package.
 if(CPACK_GENERATOR STREQUAL "DEB")
-  # Debian wants a Maintainer and a signed changelog entry: the person who
-  # builds the packages, not an address made up for them.
+  # Debian wants a Maintainer and a changelog entry with its trailer: the
+  # person who builds the packages, not an address made up for them.
   if(NOT CPACK_PACKAGE_CONTACT)
     message(FATAL_ERROR "The packages need the name and address of who builds them, for their "
       "Maintainer field and changelog: configure with -DMURTAV_PACKAGE_CONTACT=\"Full Name <address>\", "

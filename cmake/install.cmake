@@ -43,9 +43,9 @@ string(REPLACE "\n\n" "\n.\n" _licence "${_licence}")
 string(REPLACE "\n" "\n " MURTAV_LICENCE_TEXT " ${_licence}")
 configure_file("${PROJECT_SOURCE_DIR}/packaging/copyright.in" "${_gen}/copyright" @ONLY)
 
-# The changelog's entry is signed by whoever builds the packages, as Debian's
-# own tools sign it (tools/make-debs.sh finds them); there is no address of the
-# project's own to put there. Without one there is no changelog, and cpack
+# The changelog's entry names whoever builds the packages in its trailer, as
+# Debian's own tools write it (tools/make-debs.sh finds them); there is no
+# address of the project's own to put there. Without one there is no changelog, and cpack
 # refuses (cmake/cpack_options.cmake).
 set(_docs "${_gen}/murtav.1")
 if(MURTAV_PACKAGE_CONTACT)
