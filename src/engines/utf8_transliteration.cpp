@@ -16,10 +16,21 @@ namespace murtav {
 
 namespace {
 
-// The bytes that markers stand for, in their order.
+// The bytes that markers stand for, in their order. The queue need not ever
+// run empty: the encoder holds a run of other bytes across blocks, so input
+// whose every block ends inside such a run keeps some always. The bytes given
+// back are dropped once they are at least half of it, before it would grow,
+// so that it stays within a few times what is held at once, and moving the
+// rest costs no more than the pops that freed the room.
 class Held {
  public:
-  void push(std::uint8_t b) { bytes_.push_back(b); }
+  void push(std::uint8_t b) {
+    if (bytes_.size() == bytes_.capacity() && next_ > 0 && 2 * next_ >= bytes_.size()) {
+      bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(next_));
+      next_ = 0;
+    }
+    bytes_.push_back(b);
+  }
   bool empty() const { return bytes_.empty(); }
   std::uint8_t pop() {
     const std::uint8_t b = bytes_[next_++];
