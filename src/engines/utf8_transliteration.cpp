@@ -148,12 +148,25 @@ class ThroughCp1251 : public Engine {
       n -= k;
     }
   }
+  // A pass marks every other byte of its block before the CP1251 engine's
+  // output gives them back: a piece handed over whole goes a block at a time
+  // too, so that what is held stays within a block's worth.
+  void block_overwriting(std::uint8_t* p, std::size_t n) override {
+    while (n > 0) {
+      const std::size_t k = std::min(n, STREAM_BLOCK);
+      pass_overwriting(p, k);
+      p += k;
+      n -= k;
+    }
+  }
 
  protected:
   // writer gives the markers back; it is the derived engine's, made after this.
   ThroughCp1251(std::uint8_t marker, Writer& writer) : marker_(marker), inner_out_(writer) {}
   // The n bytes at p as the CP1251 engine reads them, at o (which may be p), and through it.
   virtual void pass(const std::uint8_t* p, std::size_t n, std::uint8_t* o) = 0;
+  // The same where the bytes lie, which they fit unless the engine says otherwise.
+  virtual void pass_overwriting(std::uint8_t* p, std::size_t n) { pass(p, n, p); }
   void hand_on(const std::uint8_t* p, std::size_t n) {
     inner_->block(p, n);
     inner_out_.flush();
@@ -177,7 +190,7 @@ class Utf8Encoder final : public ThroughCp1251 {
   Utf8Encoder(const Job& job, OutputBuffer& out, std::uint8_t* held, const simd::Kernels& k)
       : Utf8Encoder(job, out, held, k, markers_for(job.toggle)) {}
   // Each letter gives one byte for two and every other byte one: it fits where it lies.
-  void block_overwriting(std::uint8_t* p, std::size_t n) override {
+  void pass_overwriting(std::uint8_t* p, std::size_t n) override {
     // The held lead byte goes in front, so the first byte written needs one byte of room.
     if (lead_ >= 0) return block(p, n);
     pass(p, n, p);
@@ -324,7 +337,6 @@ class Utf8Decoder final : public ThroughCp1251 {
     inner_ = make_decoder(on_cp1251(job), inner_out_, k);
   }
 
-  void block_overwriting(std::uint8_t* p, std::size_t n) override { pass(p, n, p); }
   void end() override { end_inner(); }
 
  private:

@@ -243,10 +243,11 @@ TEST(Utf8Transliteration, LettersAtEveryCutAsTheReference) {
 }
 
 // Text whose every block ends inside a run of other bytes, so that the
-// encoder holds some at every block's end, read as the program reads it and
-// handed over whole: beyond what the converter had when made, 4 MiB of it
-// take no more heap than 1 MiB, but for where the growth of its buffers
-// happens to fall. Kept, the bytes already given back would take 3 MiB more.
+// encoder holds some at every block's end: read as the program reads it,
+// handed over whole, to overwrite or not, and the way back. Beyond what the
+// converter had when made, 4 MiB of it take no more heap than 1 MiB, but for
+// where the growth of its buffers happens to fall; a queue of every byte
+// marked would take 3 MiB more.
 TEST(Utf8Transliteration, HeldOtherBytesTakeNoMoreHeapForLongerText) {
   // Two letters and a run of other bytes a little shorter than a chunk, 4096
   // bytes in all: the next letter keeps the run inside the stretch.
@@ -261,7 +262,9 @@ TEST(Utf8Transliteration, HeldOtherBytesTakeNoMoreHeapForLongerText) {
   };
   const Way ways[] = {{Encoding::utf8, Encoding::tra, 128 * 1024, false},
                       {Encoding::utf8, Encoding::tra, 128 * 1024, true},
-                      {Encoding::utf8, Encoding::tra, 0, false}};
+                      {Encoding::utf8, Encoding::tra, 0, false},
+                      {Encoding::utf8, Encoding::tra, 0, true},
+                      {Encoding::tra, Encoding::utf8, 0, true}};
   // The most heap that converting so many periods took beyond what the
   // converter had when made; and whether its output was right.
   const auto heap_for = [&](const Way& w, int periods) {
