@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -341,6 +342,53 @@ TEST(Api, MaxOutputBoundsEveryPiece) {
   c.convert(worst, out);
   c.finish(out);
   EXPECT_EQ(out, "##th##a##th##a##th##");
+}
+
+// Where the input can fill it, max_output is exact: what a piece appends
+// after what came before it, or finish (no piece), is as long as it says,
+// counting what was held from before. Out of the transliteration a letter
+// waits for the byte after it; from UTF-8 a sequence cut between pieces.
+TEST(Api, MaxOutputIsExactWhereTheInputCanFillIt) {
+  struct Case {
+    Encoding from, to;
+    std::string before;
+    std::optional<std::string> piece;  // none: finish
+    std::string appended;
+  };
+  const std::string s = test::from_utf8("с", ENC_WIN), sabc = test::from_utf8("сабц ", ENC_KOI);
+  const Case cases[] = {
+      {Encoding::tra, Encoding::utf8, "`s", std::nullopt, "с"},
+      {Encoding::tra, Encoding::win, "`s", std::nullopt, s},
+      {Encoding::tra, Encoding::win, "`s", " ", s + " "},
+      {Encoding::tra, Encoding::koi, "`s", "abc ", sabc},
+      {Encoding::utf8, Encoding::win, "\xE2", std::nullopt, "?"},
+      {Encoding::utf8, Encoding::win, "\xE2", "abc", "?abc"},
+      {Encoding::utf8, Encoding::koi, "ok \xF0\x9F\x98", "!", "?!"},
+      {Encoding::win, Encoding::utf8, "", "\x88\x99", "€™"},
+      {Encoding::dos, Encoding::utf8, "\xB0", "\xB0\xC4", "░─"},
+      {Encoding::win, Encoding::utf8, "\x88", std::nullopt, ""},
+      {Encoding::win, Encoding::koi, "", "ab\xC0\xFF", "ab\xE1\xD1"},
+      {Encoding::win, Encoding::koi, "ab", std::nullopt, ""},
+      {Encoding::tra, Encoding::tra, "`s", "h`", "h`"},
+      {Encoding::tra, Encoding::tra, "`s", std::nullopt, ""},
+      {Encoding::utf8, Encoding::utf8, "\xE2", "\x82", "\x82"},
+      {Encoding::utf8, Encoding::utf8, "\xE2", std::nullopt, ""},
+  };
+  for (const Case& k : cases) {
+    Converter c(k.from, k.to);
+    std::string before, out;
+    c.convert(k.before, before);
+    const std::size_t most = c.max_output(k.piece ? k.piece->size() : 0);
+    if (k.piece)
+      c.convert(*k.piece, out);
+    else
+      c.finish(out);
+    const std::string where = std::to_string(static_cast<int>(k.from)) + " to " +
+                              std::to_string(static_cast<int>(k.to)) + ", " + test::hex(k.before) + " then " +
+                              (k.piece ? test::hex(*k.piece) : "the end");
+    EXPECT_EQ(test::hex(out), test::hex(k.appended)) << where;
+    EXPECT_EQ(most, k.appended.size()) << where;
+  }
 }
 
 // The caller learns after finish what will not read back; each input is judged
