@@ -36,6 +36,8 @@ struct Options {
 
 // Where a Converter puts its output, for callers that write it on at once. A
 // writer takes all the bytes of a call, or throws having taken none of them.
+// It is never called with no bytes: a call with nothing to hand on, one of an
+// empty piece with nothing kept from before say, makes no call.
 class Writer {
  public:
   virtual ~Writer() = default;

@@ -391,6 +391,63 @@ TEST(Api, MaxOutputIsExactWhereTheInputCanFillIt) {
   }
 }
 
+// A writer that counts its calls, and those handed no bytes.
+struct CountingWriter final : Writer {
+  std::string taken;
+  int calls = 0, empty = 0;
+  void write(const char* p, std::size_t n) override {
+    ++calls;
+    empty += n == 0;
+    taken.append(p, n);
+  }
+};
+
+// An empty piece settles nothing, so it calls no writer, for every job and
+// every way of handing it over: at the start, and where the converter holds
+// something back (a letter that waits, a run of other bytes, a sequence cut).
+// No writer is ever handed no bytes, and the empty pieces change nothing.
+TEST(Api, AnEmptyPieceCallsNoWriter) {
+  const std::string text = test::from_utf8("Мир, world! Ёж — ", ENC_WIN);
+  for (auto [from, to] : {std::pair{Encoding::win, Encoding::koi},
+                          {Encoding::win, Encoding::tra},
+                          {Encoding::tra, Encoding::win},
+                          {Encoding::win, Encoding::win},
+                          {Encoding::tra, Encoding::tra},
+                          {Encoding::utf8, Encoding::utf8},
+                          {Encoding::utf8, Encoding::tra},
+                          {Encoding::tra, Encoding::utf8},
+                          {Encoding::utf8, Encoding::win},
+                          {Encoding::win, Encoding::utf8}}) {
+    // Each ends where something waits, where its job holds anything.
+    const std::string in = input_of(from, to, text) + (from == Encoding::utf8  ? "\xE2"
+                                                       : from == Encoding::tra ? "`s"
+                                                                               : "");
+    const std::string want = convert(from, to, in);
+    const std::string job = std::to_string(static_cast<int>(from)) + " to " + std::to_string(static_cast<int>(to));
+    Converter c(from, to);
+    CountingWriter w;
+    std::vector<unsigned char> scratch(16, 'x');
+    const auto nothing = [&](const char* when) {
+      const int calls = w.calls;
+      c.convert_overwriting(std::span<unsigned char>(), w);
+      c.convert_overwriting(std::span(scratch.data(), 0), w);
+      c.convert(std::string_view(), w);
+      c.convert(std::span<const unsigned char>(), w);
+      std::string out;
+      c.convert(std::string_view(), out);
+      EXPECT_EQ(w.calls, calls) << job << ", " << when;
+      EXPECT_EQ(out, "") << job << ", " << when;
+    };
+    nothing("at the start");
+    c.convert(in, w);
+    nothing("after the text");
+    c.finish(w);
+    nothing("after finish");
+    EXPECT_EQ(w.empty, 0) << job;
+    EXPECT_TRUE(w.taken == want) << job;
+  }
+}
+
 // The caller learns after finish what will not read back; each input is judged
 // on its own, and only an encoding with a toggle text is judged at all.
 TEST(Api, ReadBackAfterFinish) {
