@@ -72,6 +72,8 @@ struct Options {
 
 // Where a Converter puts its output, for callers that write it on at once. A
 // writer takes all the bytes of a call, or throws having taken none of them.
+// It is never called with no bytes: a call with nothing to hand on, one of an
+// empty piece with nothing kept from before say, makes no call.
 class Writer {
  public:
   virtual ~Writer() = default;
@@ -154,7 +156,15 @@ class Converter {
   // first hands its writer what earlier writers did not take. When the writer
   // throws, at that point or later, the piece is still converted whole and
   // what the writer did not take is kept, in order, for the next call; the
-  // exception then leaves the call. So no byte is written twice or lost.
+  // exception then leaves the call. So no byte is written twice or lost. (The
+  // string overloads' writer throws std::bad_alloc when the string cannot grow.)
+  //
+  // Should memory run out for the converter itself, keeping that output or
+  // for its own work, the rest of the piece is lost: the call throws
+  // std::runtime_error, with the std::bad_alloc nested in it, and every later
+  // convert, convert_overwriting and finish throws the same error, so that
+  // none seems to succeed with part of the output gone. The input must then
+  // be converted again by a new converter.
   void convert(std::string_view in, Writer& out);
   void convert(std::span<const unsigned char> in, Writer& out);
   // The same, free to overwrite in, which holds anything on return: a

@@ -54,6 +54,11 @@ class WriterSink final : public Writer {
   void end() {
     if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
   }
+  // The output of a call that could not be finished: nothing to keep it for.
+  void drop() {
+    failure = nullptr;
+    std::string().swap(pending);
+  }
 
   ToggleWatch* watch = nullptr;  // where the output is watched
 
@@ -139,17 +144,55 @@ struct Converter::State {
 
   // A piece of input, which the engine may overwrite where writable is given.
   void feed(const std::uint8_t* p, std::size_t n, std::uint8_t* writable, Writer& w) {
+    usable();
     sink.begin(w);
     ended = false;
     if (watch && !sink.watch) watch->scan(p, n);
     if (candidates) candidates->scan(p, n);
     if (sniffer) sniffer->scan(p, n);
-    if (writable)
-      engine->block_overwriting(writable, n);
-    else
-      engine->block(p, n);
-    out.flush();
+    converting([&] {
+      if (writable)
+        engine->block_overwriting(writable, n);
+      else
+        engine->block(p, n);
+      out.flush();
+    });
     sink.end();
+  }
+
+  // The end of the input, or, where the last finish ended it and its writer
+  // threw, what that one kept.
+  void finish(Writer& w) {
+    usable();
+    sink.begin(w);
+    if (!ended)
+      converting([&] {
+        engine->end();
+        out.flush();
+        judge();
+      });
+    ended = sink.failed();
+    sink.end();
+  }
+
+  // The sink keeps whatever the writer throws, so what leaves the engine is
+  // memory running out for the converter itself, keeping that output or for
+  // its own work, somewhere within the piece: the rest of the piece is not
+  // converted, and the engine stopped where it was. No later call could make
+  // up for that, so none may seem to succeed; and it is told apart from the
+  // writer's own std::bad_alloc, after which the caller may go on.
+  template <typename F>
+  void converting(F f) {
+    try {
+      f();
+    } catch (...) {
+      spent = true;
+      sink.drop();
+      std::throw_with_nested(spent_error);
+    }
+  }
+  void usable() const {
+    if (spent) throw spent_error;
   }
 
   // What the input just ended did, measured on its output, or on the input
@@ -184,6 +227,11 @@ struct Converter::State {
   // The last finish ended and judged its input but its writer threw: a finish
   // before the next piece is that one tried again, and only delivers.
   bool ended = false;
+  // Memory ran out within a call and output was lost.
+  bool spent = false;
+  // Made beforehand, as there may be no memory for its text when it is
+  // thrown; its copies share the text.
+  const std::runtime_error spent_error{"murtav::Converter: memory ran out and output was lost; use a new converter"};
 };
 
 Converter::Converter(Encoding from, Encoding to, Options options)
@@ -230,17 +278,7 @@ void Converter::convert_overwriting(std::span<unsigned char> in, Writer& out) {
   state().feed(in.data(), in.size(), in.data(), out);
 }
 
-void Converter::finish(Writer& out) {
-  State& s = state();
-  s.sink.begin(out);
-  if (!s.ended) {
-    s.engine->end();
-    s.out.flush();
-    s.judge();
-  }
-  s.ended = s.sink.failed();
-  s.sink.end();
-}
+void Converter::finish(Writer& out) { state().finish(out); }
 
 const ReadBack& Converter::read_back() const { return state().read_back; }
 

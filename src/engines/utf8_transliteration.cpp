@@ -16,10 +16,21 @@ namespace murtav {
 
 namespace {
 
-// The bytes that markers stand for, in their order.
+// The bytes that markers stand for, in their order. The queue need not ever
+// run empty: the encoder holds a run of other bytes across blocks, so input
+// whose every block ends inside such a run keeps some always. The bytes given
+// back are dropped once they are at least half of it, before it would grow,
+// so that it stays within a few times what is held at once, and moving the
+// rest costs no more than the pops that freed the room.
 class Held {
  public:
-  void push(std::uint8_t b) { bytes_.push_back(b); }
+  void push(std::uint8_t b) {
+    if (bytes_.size() == bytes_.capacity() && next_ > 0 && 2 * next_ >= bytes_.size()) {
+      bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(next_));
+      next_ = 0;
+    }
+    bytes_.push_back(b);
+  }
   bool empty() const { return bytes_.empty(); }
   std::uint8_t pop() {
     const std::uint8_t b = bytes_[next_++];
@@ -137,12 +148,25 @@ class ThroughCp1251 : public Engine {
       n -= k;
     }
   }
+  // A pass marks every other byte of its block before the CP1251 engine's
+  // output gives them back: a piece handed over whole goes a block at a time
+  // too, so that what is held stays within a block's worth.
+  void block_overwriting(std::uint8_t* p, std::size_t n) override {
+    while (n > 0) {
+      const std::size_t k = std::min(n, STREAM_BLOCK);
+      pass_overwriting(p, k);
+      p += k;
+      n -= k;
+    }
+  }
 
  protected:
   // writer gives the markers back; it is the derived engine's, made after this.
   ThroughCp1251(std::uint8_t marker, Writer& writer) : marker_(marker), inner_out_(writer) {}
   // The n bytes at p as the CP1251 engine reads them, at o (which may be p), and through it.
   virtual void pass(const std::uint8_t* p, std::size_t n, std::uint8_t* o) = 0;
+  // The same where the bytes lie, which they fit unless the engine says otherwise.
+  virtual void pass_overwriting(std::uint8_t* p, std::size_t n) { pass(p, n, p); }
   void hand_on(const std::uint8_t* p, std::size_t n) {
     inner_->block(p, n);
     inner_out_.flush();
@@ -166,7 +190,7 @@ class Utf8Encoder final : public ThroughCp1251 {
   Utf8Encoder(const Job& job, OutputBuffer& out, const simd::Kernels& k)
       : Utf8Encoder(job, out, k, markers_for(job.toggle)) {}
   // Each letter gives one byte for two and every other byte one: it fits where it lies.
-  void block_overwriting(std::uint8_t* p, std::size_t n) override {
+  void pass_overwriting(std::uint8_t* p, std::size_t n) override {
     // The held lead byte goes in front, so the first byte written needs one byte of room.
     if (lead_ >= 0) return block(p, n);
     pass(p, n, p);
@@ -313,7 +337,6 @@ class Utf8Decoder final : public ThroughCp1251 {
     inner_ = make_decoder(on_cp1251(job), inner_out_, k);
   }
 
-  void block_overwriting(std::uint8_t* p, std::size_t n) override { pass(p, n, p); }
   void end() override { end_inner(); }
 
  private:

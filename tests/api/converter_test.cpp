@@ -1,6 +1,14 @@
+// This test binary replaces the global operator new, so that the heap can be
+// made to run out as it does in a full address space.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +20,46 @@
 #include "util/corpus.hpp"
 #include "util/process.hpp"
 #include "util/tiers.hpp"
+
+// GCC, where it inlines these, takes free() of what new[] returned for a
+// mismatch; here both ends are malloc's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+// The bytes of the heap taken through operator new, and how many it may hold.
+std::size_t heap_taken = 0, heap_limit = SIZE_MAX;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  for (;;) {
+    if (n <= heap_limit - std::min(heap_limit, heap_taken))
+      if (void* p = std::malloc(n ? n : 1)) {
+        heap_taken += malloc_usable_size(p);
+        return p;
+      }
+    const std::new_handler h = std::get_new_handler();
+    if (!h) throw std::bad_alloc();
+    h();
+  }
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
+void operator delete(void* p) noexcept {
+  if (p) heap_taken -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { ::operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
 
 namespace murtav {
 namespace {
@@ -296,6 +344,110 @@ TEST(Api, MaxOutputBoundsEveryPiece) {
   EXPECT_EQ(out, "##th##a##th##a##th##");
 }
 
+// Where the input can fill it, max_output is exact: what a piece appends
+// after what came before it, or finish (no piece), is as long as it says,
+// counting what was held from before. Out of the transliteration a letter
+// waits for the byte after it; from UTF-8 a sequence cut between pieces.
+TEST(Api, MaxOutputIsExactWhereTheInputCanFillIt) {
+  struct Case {
+    Encoding from, to;
+    std::string before;
+    std::optional<std::string> piece;  // none: finish
+    std::string appended;
+  };
+  const std::string s = test::from_utf8("с", ENC_WIN), sabc = test::from_utf8("сабц ", ENC_KOI);
+  const Case cases[] = {
+      {Encoding::tra, Encoding::utf8, "`s", std::nullopt, "с"},
+      {Encoding::tra, Encoding::win, "`s", std::nullopt, s},
+      {Encoding::tra, Encoding::win, "`s", " ", s + " "},
+      {Encoding::tra, Encoding::koi, "`s", "abc ", sabc},
+      {Encoding::utf8, Encoding::win, "\xE2", std::nullopt, "?"},
+      {Encoding::utf8, Encoding::win, "\xE2", "abc", "?abc"},
+      {Encoding::utf8, Encoding::koi, "ok \xF0\x9F\x98", "!", "?!"},
+      {Encoding::win, Encoding::utf8, "", "\x88\x99", "€™"},
+      {Encoding::dos, Encoding::utf8, "\xB0", "\xB0\xC4", "░─"},
+      {Encoding::win, Encoding::utf8, "\x88", std::nullopt, ""},
+      {Encoding::win, Encoding::koi, "", "ab\xC0\xFF", "ab\xE1\xD1"},
+      {Encoding::win, Encoding::koi, "ab", std::nullopt, ""},
+      {Encoding::tra, Encoding::tra, "`s", "h`", "h`"},
+      {Encoding::tra, Encoding::tra, "`s", std::nullopt, ""},
+      {Encoding::utf8, Encoding::utf8, "\xE2", "\x82", "\x82"},
+      {Encoding::utf8, Encoding::utf8, "\xE2", std::nullopt, ""},
+  };
+  for (const Case& k : cases) {
+    Converter c(k.from, k.to);
+    std::string before, out;
+    c.convert(k.before, before);
+    const std::size_t most = c.max_output(k.piece ? k.piece->size() : 0);
+    if (k.piece)
+      c.convert(*k.piece, out);
+    else
+      c.finish(out);
+    const std::string where = std::to_string(static_cast<int>(k.from)) + " to " +
+                              std::to_string(static_cast<int>(k.to)) + ", " + test::hex(k.before) + " then " +
+                              (k.piece ? test::hex(*k.piece) : "the end");
+    EXPECT_EQ(test::hex(out), test::hex(k.appended)) << where;
+    EXPECT_EQ(most, k.appended.size()) << where;
+  }
+}
+
+// A writer that counts its calls, and those handed no bytes.
+struct CountingWriter final : Writer {
+  std::string taken;
+  int calls = 0, empty = 0;
+  void write(const char* p, std::size_t n) override {
+    ++calls;
+    empty += n == 0;
+    taken.append(p, n);
+  }
+};
+
+// An empty piece settles nothing, so it calls no writer, for every job and
+// every way of handing it over: at the start, and where the converter holds
+// something back (a letter that waits, a run of other bytes, a sequence cut).
+// No writer is ever handed no bytes, and the empty pieces change nothing.
+TEST(Api, AnEmptyPieceCallsNoWriter) {
+  const std::string text = test::from_utf8("Мир, world! Ёж — ", ENC_WIN);
+  for (auto [from, to] : {std::pair{Encoding::win, Encoding::koi},
+                          {Encoding::win, Encoding::tra},
+                          {Encoding::tra, Encoding::win},
+                          {Encoding::win, Encoding::win},
+                          {Encoding::tra, Encoding::tra},
+                          {Encoding::utf8, Encoding::utf8},
+                          {Encoding::utf8, Encoding::tra},
+                          {Encoding::tra, Encoding::utf8},
+                          {Encoding::utf8, Encoding::win},
+                          {Encoding::win, Encoding::utf8}}) {
+    // Each ends where something waits, where its job holds anything.
+    const std::string in = input_of(from, to, text) + (from == Encoding::utf8  ? "\xE2"
+                                                       : from == Encoding::tra ? "`s"
+                                                                               : "");
+    const std::string want = convert(from, to, in);
+    const std::string job = std::to_string(static_cast<int>(from)) + " to " + std::to_string(static_cast<int>(to));
+    Converter c(from, to);
+    CountingWriter w;
+    std::vector<unsigned char> scratch(16, 'x');
+    const auto nothing = [&](const char* when) {
+      const int calls = w.calls;
+      c.convert_overwriting(std::span<unsigned char>(), w);
+      c.convert_overwriting(std::span(scratch.data(), 0), w);
+      c.convert(std::string_view(), w);
+      c.convert(std::span<const unsigned char>(), w);
+      std::string out;
+      c.convert(std::string_view(), out);
+      EXPECT_EQ(w.calls, calls) << job << ", " << when;
+      EXPECT_EQ(out, "") << job << ", " << when;
+    };
+    nothing("at the start");
+    c.convert(in, w);
+    nothing("after the text");
+    c.finish(w);
+    nothing("after finish");
+    EXPECT_EQ(w.empty, 0) << job;
+    EXPECT_TRUE(w.taken == want) << job;
+  }
+}
+
 // The caller learns after finish what will not read back; each input is judged
 // on its own, and only an encoding with a toggle text is judged at all.
 TEST(Api, ReadBackAfterFinish) {
@@ -577,6 +729,78 @@ TEST(Api, OverwritingGivesWhatConvertGives) {
         ASSERT_TRUE(test::same_bytes(w.taken, want)) << a << " to " << b << ", " << test::name(k);
       }
     }
+}
+
+// While it lives, the heap holds at most `more` bytes beyond what it holds
+// now: what does not fit fails, as in an address space that is full.
+struct HeapRunsOut {
+  explicit HeapRunsOut(std::size_t more) { heap_limit = heap_taken + more; }
+  ~HeapRunsOut() { heap_limit = SIZE_MAX; }
+};
+
+// Memory runs out within a piece: appending to the caller's string and then
+// keeping what it did not take, or for the converter's own needs. Either the
+// call throws std::bad_alloc, the string's, and the output is kept: once there
+// is memory again, finish delivers all of it. Or the output is lost, and the
+// call says so, and so does every later one, while what was delivered before
+// is the conversion's beginning. Nothing tells of success with part of the
+// output gone.
+TEST(Api, MemoryThatRunsOutLosesNoOutputUntold) {
+  const std::string sample = test::russian_texts().front();
+  std::string text;
+  while (text.size() < 300000) text += sample + test::from_utf8("«ёж» — №1\n", ENC_WIN);
+  const std::string spent = "murtav::Converter: memory ran out and output was lost; use a new converter";
+  for (auto [from, to] : {std::pair{Encoding::win, Encoding::koi},
+                          {Encoding::win, Encoding::tra},
+                          {Encoding::tra, Encoding::win},
+                          {Encoding::utf8, Encoding::tra},
+                          {Encoding::tra, Encoding::utf8},
+                          {Encoding::utf8, Encoding::koi},
+                          {Encoding::win, Encoding::utf8}}) {
+    const std::string in = input_of(from, to, text);
+    const std::string want = convert(from, to, in);
+    // Both must be met: the output kept while the string could not take it,
+    // and the output lost.
+    int kept = 0, lost = 0;
+    for (bool overwriting : {false, true})
+      for (std::size_t more = 0; more < 4 * want.size(); more += more / 8 + 4096) {
+        const std::string where = std::to_string(static_cast<int>(from)) + " to " +
+                                  std::to_string(static_cast<int>(to)) + ", " + std::to_string(more) + " bytes" +
+                                  (overwriting ? ", overwriting" : "");
+        Converter c(from, to);
+        std::string out;
+        test::Appender appender(out);
+        std::vector<unsigned char> scratch(in.begin(), in.end());
+        bool string_full = false;
+        std::string said;
+        try {
+          const HeapRunsOut limit(more);
+          if (overwriting)
+            c.convert_overwriting(scratch, appender);
+          else
+            c.convert(in, out);
+        } catch (const std::bad_alloc&) {
+          string_full = true;
+        } catch (const std::runtime_error& e) {
+          said = e.what();
+          EXPECT_EQ(said, spent) << where;
+          EXPECT_EQ(thrown<std::bad_alloc>([&] { std::rethrow_if_nested(e); }), std::bad_alloc().what()) << where;
+        }
+        if (said.empty()) {
+          EXPECT_NO_THROW(c.finish(out)) << where;
+          EXPECT_TRUE(test::same_bytes(out, want)) << where;
+          kept += string_full;
+          continue;
+        }
+        ++lost;
+        EXPECT_TRUE(out.size() < want.size() && want.compare(0, out.size(), out) == 0) << where;
+        EXPECT_EQ(thrown<std::runtime_error>([&] { c.convert(std::string_view("x"), out); }), spent) << where;
+        EXPECT_EQ(thrown<std::runtime_error>([&] { c.convert_overwriting(scratch, appender); }), spent) << where;
+        EXPECT_EQ(thrown<std::runtime_error>([&] { c.finish(out); }), spent) << where;
+      }
+    EXPECT_GT(kept, 0) << static_cast<int>(from) << " to " << static_cast<int>(to);
+    EXPECT_GT(lost, 0) << static_cast<int>(from) << " to " << static_cast<int>(to);
+  }
 }
 
 }  // namespace

@@ -150,5 +150,43 @@ TEST(Utf8Api, InputThatLooksLikeUtf8) {
   }
 }
 
+// The sniffer carries a sequence that a piece cuts into the next pieces: a
+// sequence of two, three or four bytes, cut anywhere once or twice, or one
+// byte a piece, still reads as UTF-8; the same cut short by the end of the
+// input or by an ASCII byte does not.
+TEST(Utf8Api, InputThatLooksLikeUtf8CutInsideASequence) {
+  const auto looks = [](const std::string& in, const std::vector<std::size_t>& cuts) {
+    Converter c(Encoding::win, Encoding::tra);
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t cut : cuts) {
+      c.convert(std::string_view(in).substr(at, cut - at), out);
+      at = cut;
+    }
+    c.convert(std::string_view(in).substr(at), out);
+    c.finish(out);
+    return c.input_looks_like_utf8();
+  };
+  const auto bytewise = [](const std::string& in) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t i = 1; i < in.size(); ++i) cuts.push_back(i);
+    return cuts;
+  };
+  for (const std::string seq : {"ж", "é", "€", "中", "😀", "\xF4\x8F\xBF\xBF"}) {
+    const std::string head = "Мир, ";
+    const std::string whole = head + seq + seq + " ok\n";
+    EXPECT_TRUE(looks(whole, bytewise(whole))) << test::hex(seq) << " a byte a piece";
+    for (std::size_t i = 1; i < whole.size(); ++i)
+      for (std::size_t j = i; j < whole.size(); ++j)
+        ASSERT_TRUE(looks(whole, {i, j})) << test::hex(seq) << " cut at " << i << " and " << j;
+    for (std::size_t k = 1; k < seq.size(); ++k)
+      for (const std::string& after : {std::string(), std::string("x ok\n")}) {
+        const std::string in = head + seq + seq.substr(0, k) + after;
+        for (std::size_t i = 1; i < in.size(); ++i) ASSERT_FALSE(looks(in, {i})) << test::hex(in) << " cut at " << i;
+        EXPECT_FALSE(looks(in, bytewise(in))) << test::hex(in) << " a byte a piece";
+      }
+  }
+}
+
 }  // namespace
 }  // namespace murtav

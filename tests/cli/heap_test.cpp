@@ -173,5 +173,47 @@ TEST(Heap, SmallAddressSpaceNeverAborts) {
 #endif
 }
 
+// From UTF-8 into the transliteration, text whose every read ends inside a
+// run of other bytes, which the encoder holds across reads: the program
+// converts 4 MiB of it in 2 MiB more address space than it needs for 64 KiB,
+// which it could not if the bytes it has given back were kept.
+TEST(Heap, HeldOtherBytesOfUtf8FitInASmallAddressSpace) {
+#ifdef MURTAV_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves far more address space than any limit here";
+#else
+  // Two letters and a run of other bytes a little shorter than a chunk, 4096
+  // bytes in all, so that the next letter keeps the run inside the stretch.
+  std::string run;
+  for (int i = 0; i < 1364; ++i) run += "中";
+  const auto text = [&](int periods) {
+    std::string in, out = "`";
+    for (int i = 0; i < periods; ++i) {
+      in += "яя" + run;
+      out += i + 1 < periods ? "jaja" + run : "jaja`" + run;
+    }
+    return std::pair(in, out);
+  };
+  const auto converts = [](const std::pair<std::string, std::string>& t, std::size_t kib) {
+    test::RunOptions o;
+    o.address_space_kib = kib;
+    const test::Outcome r = test::run_murtav({"utf8", "t"}, t.first, o);
+    return r.status == 0 && r.err.empty() && r.out == t.second;
+  };
+  const auto small = text(16), large = text(1024);
+  ASSERT_EQ(large.first.size(), 4u << 20);
+  std::size_t kib = 2000;
+  while (!converts(small, kib)) {
+    kib += 128;
+    ASSERT_LT(kib, 64000u) << "64 KiB never converted";
+  }
+  test::RunOptions o;
+  o.address_space_kib = kib + 2048;
+  const test::Outcome r = test::run_murtav({"utf8", "t"}, large.first, o);
+  EXPECT_EQ(r.status, 0) << o.address_space_kib << " KiB";
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == large.second) << r.out.size() << " bytes of " << large.second.size();
+#endif
+}
+
 }  // namespace
 }  // namespace murtav

@@ -1,8 +1,14 @@
+// This test binary replaces the global operator new, so that the heap a
+// conversion holds can be measured.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/tiered.hpp"
 #include "engines/agree.hpp"
@@ -11,6 +17,41 @@
 #include "util/corpus.hpp"
 #include "util/edges.hpp"
 #include "util/tiers.hpp"
+
+// GCC, where it inlines these, takes free() of what new[] returned for a
+// mismatch; here both ends are malloc's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+// Bytes of the heap taken through operator new, now and at most since reset.
+std::size_t heap_now = 0, heap_peak = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  heap_now += malloc_usable_size(p);
+  heap_peak = std::max(heap_peak, heap_now);
+  return p;
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
+void operator delete(void* p) noexcept {
+  if (p) heap_now -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { ::operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
 
 namespace murtav {
 namespace {
@@ -198,6 +239,67 @@ TEST(Utf8Transliteration, LettersAtEveryCutAsTheReference) {
     if (!test::use(k)) continue;
     for (std::size_t i = 0; i < cases.size(); ++i)
       ASSERT_TRUE(same_bytes(convert(cases[i].first, cases[i].second), want[i])) << test::name(k) << " case " << i;
+  }
+}
+
+// Text whose every block ends inside a run of other bytes, so that the
+// encoder holds some at every block's end: read as the program reads it,
+// handed over whole, to overwrite or not, and the way back. Beyond what the
+// converter had when made, 4 MiB of it take no more heap than 1 MiB, but for
+// where the growth of its buffers happens to fall; a queue of every byte
+// marked would take 3 MiB more.
+TEST(Utf8Transliteration, HeldOtherBytesTakeNoMoreHeapForLongerText) {
+  // Two letters and a run of other bytes a little shorter than a chunk, 4096
+  // bytes in all: the next letter keeps the run inside the stretch.
+  std::string run;
+  for (int i = 0; i < 1364; ++i) run += "中";
+  const std::string period = "яя" + run;
+  ASSERT_EQ(period.size(), 4096u);
+  struct Way {
+    Encoding from, to;
+    std::size_t piece;  // 0: the text in one piece
+    bool overwriting;
+  };
+  const Way ways[] = {{Encoding::utf8, Encoding::tra, 128 * 1024, false},
+                      {Encoding::utf8, Encoding::tra, 128 * 1024, true},
+                      {Encoding::utf8, Encoding::tra, 0, false},
+                      {Encoding::utf8, Encoding::tra, 0, true},
+                      {Encoding::tra, Encoding::utf8, 0, true}};
+  // The most heap that converting so many periods took beyond what the
+  // converter had when made; and whether its output was right.
+  const auto heap_for = [&](const Way& w, int periods) {
+    std::string text, tra = "`";
+    for (int i = 0; i < periods; ++i) {
+      text += period;
+      tra += i + 1 < periods ? "jaja" + run : "jaja`" + run;
+    }
+    const std::string& in = w.from == Encoding::utf8 ? text : tra;
+    const std::string& want = w.from == Encoding::utf8 ? tra : text;
+    std::vector<unsigned char> scratch(in.begin(), in.end());
+    std::string out;
+    out.reserve(want.size());
+    test::Appender appender(out);
+    Converter c = detail::ConverterAccess::make(w.from, w.to, {}, test::current_tier());
+    heap_peak = heap_now;
+    const std::size_t before = heap_now;
+    const std::size_t piece = w.piece ? w.piece : in.size();
+    for (std::size_t at = 0; at < in.size(); at += piece) {
+      const std::size_t k = std::min(piece, in.size() - at);
+      if (w.overwriting)
+        c.convert_overwriting(std::span(scratch.data() + at, k), appender);
+      else
+        c.convert(std::string_view(in).substr(at, k), appender);
+    }
+    c.finish(appender);
+    EXPECT_TRUE(same_bytes(out, want)) << periods << " periods";
+    return heap_peak - before;
+  };
+  for (const Way& w : ways) {
+    const std::string where = std::string(w.from == Encoding::utf8 ? "from" : "into") + " UTF-8, " +
+                              (w.piece ? "pieces" : "one piece") + (w.overwriting ? ", overwriting" : "");
+    const std::size_t shorter = heap_for(w, 256), longer = heap_for(w, 1024);
+    EXPECT_LT(longer, shorter + 128 * 1024)
+        << where << ": " << shorter << " bytes for 1 MiB, " << longer << " for 4 MiB";
   }
 }
 
