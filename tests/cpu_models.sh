@@ -50,8 +50,8 @@ kernel_tests=(
   "watch_test FastPaths.ToggleWatchKernelsCountExactly:FastPaths.ToggleWatchSievesSparseTextExactly"
   "decode_kernel_test FastPaths/DecodeKernels.RandomInputAtEveryEdge/5"
   "utf8_kernel_test Utf8Kernels.*"
-  "utf8_pages_tiers_test Utf8PagesOnEveryTier.*"
-  "utf8_transliteration_test Utf8Transliteration.ShortInputsAsTheReference:Utf8Transliteration.LettersAtEveryCutAsTheReference"
+  "utf8_pages_tiers_test Utf8Pages/OnTier.*"
+  "utf8_transliteration_test Utf8Transliteration/OnTier.ShortInputsAsTheReference/*:Utf8Transliteration/OnTier.LettersAtEveryCutAsTheReference/*"
 )
 encode_tests='EncodeKernels.RunKernelsAgreeWithThePairTable:EncodeKernels.RunKernelsGoOnThroughLatinText'
 encode_tests+=':EncodeKernels.CopyKernelsStopAtTheFirstLetter:EncodeKernels/RandomText.*'

@@ -31,10 +31,13 @@ struct Appender final : Writer {
   std::string& s;
 };
 
-// Converts input in-process for s: through the library's converter on the
-// current tier, as the program does, or through the reference engines. Both
-// read a toggle of blanks as none, as the program does. readsize: the most a
-// single read delivers, to put block edges anywhere.
+// Converts input in-process for s through the library's converter on a tier,
+// as the program does. It reads a toggle of blanks as none, as the program
+// does. readsize: the most a single read delivers, to put block edges anywhere.
+std::string convert(const Settings& s, const std::string& input, Tier tier, std::size_t readsize = SIZE_MAX);
+
+// The same on the current tier, or through the reference engines, which also
+// read a toggle of blanks as none.
 std::string convert(const Settings& s, const std::string& input, bool reference = false,
                     std::size_t readsize = SIZE_MAX);
 
@@ -44,7 +47,8 @@ std::string reference_convert(const Settings& s, const std::string& input, Losse
 
 Settings settings(int from, int to, int version = 15, std::string toggle = "`");
 
-// A converter for s on the current tier.
+// A converter for s on a tier; without one, on the current tier.
+Converter converter(const Settings& s, Tier tier);
 Converter converter(const Settings& s);
 
 // The settings that the command line InpEncoding OutEncoding [LanguageToggle]
