@@ -25,7 +25,7 @@ TEST(Tiers, DetectedIsTheOneTheProcessorAllows) {
     GTEST_SKIP() << "MURTAV_EXPECT_TIER is not set; this processor runs " << test::name(simd::best_tier());
   const std::string want = expected;
   bool named = false;
-  for (test::Tier t : test::KERNELS) named = named || want == test::name(t);
+  for (test::Tier t : simd::TIERS) named = named || want == test::name(t);
   ASSERT_TRUE(named) << "no tier is called " << want;
   EXPECT_EQ(test::name(simd::best_tier()), want);
 }
@@ -53,7 +53,7 @@ TEST(Tiers, DetectedNativelyIsTheBestTheFeaturesAllow) {
   if (expected && *expected) GTEST_SKIP() << "MURTAV_EXPECT_TIER is set: DetectedIsTheOneTheProcessorAllows checks";
   simd::Tier want = allowed_by_the_features();
   if (const char* asked = std::getenv("MURTAV_TIER"))
-    for (test::Tier t : test::KERNELS)
+    for (test::Tier t : simd::TIERS)
       if (std::string(asked) == test::name(t) && static_cast<int>(t) < static_cast<int>(want)) want = t;
   EXPECT_EQ(test::name(simd::best_tier()), std::string(test::name(want)));
 }
@@ -67,12 +67,22 @@ TEST(Tiers, Avx512TierRunsHere) {
   SUCCEED();
 }
 
-// Every tier the processor runs, on text that takes each of its kernels: long
+// The tests of each tier run it wherever it can run, and so does every tier
+// below it: the test of a tier is skipped only where the processor, the build
+// or MURTAV_TIER rules it out.
+TEST(Tiers, EveryTierUpToTheBestRuns) {
+  for (test::Tier t : simd::TIERS)
+    EXPECT_EQ(simd::can_run(t), static_cast<int>(t) <= static_cast<int>(simd::best_tier())) << test::name(t);
+}
+
+using EachTier = test::TierTest;
+INSTANTIATE_TEST_SUITE_P(Tiers, EachTier, test::all_tiers(), test::TierName());
+
+// Each tier the processor runs, on text that takes each of its kernels: long
 // enough for whole vectors, with Latin words, a toggle character, Ё and ё, digits
 // and punctuation between the letters. One wrong instruction and a tier either
 // differs here or dies.
-TEST(Tiers, EveryTierThatRunsConvertsAsTheReference) {
-  const test::RestoreKernels restore;
+TEST_P(EachTier, ConvertsAsTheReference) {
   const std::string line = test::from_utf8(
       "Съешь же ещё этих мягких французских булок, да выпей чаю. ЁЖИК в тумане, "
       "объём 2400 бод; Hello, world `quoted` — подъезд №5, район у реки.\n",
@@ -90,16 +100,9 @@ TEST(Tiers, EveryTierThatRunsConvertsAsTheReference) {
       {settings(ENC_WIN, ENC_TRA), win}, {settings(ENC_WIN, ENC_TRA, 12, "#"), win}, {settings(ENC_TRA, ENC_WIN), tra},
       {settings(ENC_TRA, ENC_ISO), tra},
   };
-  int tiers = 0;
-  for (test::Tier k : test::KERNELS) {
-    if (!test::use(k)) continue;
-    ++tiers;
-    for (const Job& j : jobs)
-      EXPECT_TRUE(test::same_bytes(convert(j.s, j.in), convert(j.s, j.in, true)))
-          << test::name(k) << ": " << j.s.encinp << " to " << j.s.encout << " v" << j.s.verout << " toggle "
-          << j.s.toggle;
-  }
-  EXPECT_EQ(tiers, static_cast<int>(simd::best_tier()) + 1);
+  for (const Job& j : jobs)
+    EXPECT_TRUE(test::same_bytes(convert(j.s, j.in, tier()), convert(j.s, j.in, true)))
+        << j.s.encinp << " to " << j.s.encout << " v" << j.s.verout << " toggle " << j.s.toggle;
 }
 
 }  // namespace
