@@ -164,30 +164,43 @@ TEST_P(OnTier, ShortInputsAsTheReference) {
       }
 }
 
+// The cases below and what the reference makes of them, the same for every
+// tier: made once in a process that runs several.
+struct Cut {
+  Settings s;
+  std::string in, want;
+};
+const std::vector<Cut>& cuts() {
+  static const std::vector<Cut> cases = [] {
+    const std::string word = "жук щи ёж ", other = "😀Ωі\xC0\x80";
+    std::vector<Cut> cases;
+    for (const std::size_t n :
+         test::around({ENCODE_SLICE, DECODE_SLICE, CHUNK, DECODE_RUN, STREAM_BLOCK}, {2 * ENCODE_SLICE, 2 * CHUNK})) {
+      std::string letters;
+      while (letters.size() < 2 * n) letters += word;
+      const std::string latin(n, 'a');
+      const Settings enc = settings(ENC_UTF8, ENC_TRA), dec = settings(ENC_TRA, ENC_UTF8);
+      // Bytes from the start, and letters counted as their CP1251 bytes.
+      cases.push_back({enc, latin.substr(1) + "жЖ" + other + "x", ""});
+      cases.push_back({enc, letters.substr(0, n) + other + letters.substr(0, 40), ""});
+      cases.push_back({enc, std::string(n - 1, '\xC0') + "ш" + other, ""});
+      for (std::size_t i = 0; i < n; ++i) cases.back().in += "ш";
+      cases.push_back({dec, "`" + latin.substr(2) + "zh" + other + "shch`", ""});
+      cases.push_back({dec, "`" + latin.substr(1) + "\xD0\x90" + other + "`" + latin, ""});
+    }
+    for (Cut& c : cases) c.want = convert(c.s, c.in, true);
+    return cases;
+  }();
+  return cases;
+}
+
 // Where the engines cut their work (their slices, the chunk, the block read),
 // a letter's two bytes, a key's letters or another character's bytes fall on
 // every side of the cut: on every tier, both ways, as the reference.
 TEST_P(OnTier, LettersAtEveryCutAsTheReference) {
-  const std::string word = "жук щи ёж ", other = "😀Ωі\xC0\x80";
-  std::vector<std::pair<Settings, std::string>> cases;
-  for (const std::size_t n :
-       test::around({ENCODE_SLICE, DECODE_SLICE, CHUNK, DECODE_RUN, STREAM_BLOCK}, {2 * ENCODE_SLICE, 2 * CHUNK})) {
-    std::string letters;
-    while (letters.size() < 2 * n) letters += word;
-    const std::string latin(n, 'a');
-    const Settings enc = settings(ENC_UTF8, ENC_TRA), dec = settings(ENC_TRA, ENC_UTF8);
-    // Bytes from the start, and letters counted as their CP1251 bytes.
-    cases.emplace_back(enc, latin.substr(1) + "жЖ" + other + "x");
-    cases.emplace_back(enc, letters.substr(0, n) + other + letters.substr(0, 40));
-    cases.emplace_back(enc, std::string(n - 1, '\xC0') + "ш" + other);
-    for (std::size_t i = 0; i < n; ++i) cases.back().second += "ш";
-    cases.emplace_back(dec, "`" + latin.substr(2) + "zh" + other + "shch`");
-    cases.emplace_back(dec, "`" + latin.substr(1) + "\xD0\x90" + other + "`" + latin);
-  }
-  std::vector<std::string> want;
-  for (const auto& [s, in] : cases) want.push_back(convert(s, in, true));
+  const std::vector<Cut>& cases = cuts();
   for (std::size_t i = 0; i < cases.size(); ++i)
-    ASSERT_TRUE(same_bytes(convert(cases[i].first, cases[i].second, tier()), want[i])) << "case " << i;
+    ASSERT_TRUE(same_bytes(convert(cases[i].s, cases[i].in, tier()), cases[i].want)) << "case " << i;
 }
 
 }  // namespace
