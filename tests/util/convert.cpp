@@ -36,7 +36,7 @@ std::string reference_convert(const Settings& s, const std::string& input, Losse
 }
 
 std::string convert(const Settings& s, const std::string& input, bool ref, std::size_t readsize) {
-  if (!ref) return convert(s, input, current_tier(), readsize);
+  if (!ref) return convert(s, input, simd::best_tier(), readsize);
   Losses lost;
   return reference_convert(s, input, lost, readsize);
 }
@@ -88,7 +88,7 @@ Converter converter(const Settings& s, Tier tier) {
                                        Options{version, s.toggle}, tier);
 }
 
-Converter converter(const Settings& s) { return converter(s, current_tier()); }
+Converter converter(const Settings& s) { return converter(s, simd::best_tier()); }
 
 Settings settings(int from, int to, int version, std::string toggle) {
   Settings s;
