@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "simd/utf8_walk.hpp"
 #include "tables/codetab.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
@@ -13,32 +14,7 @@
 namespace murtav {
 namespace {
 
-// A plain walk: each Russian letter's UTF-8 to its CP1251 byte, ASCII as it
-// is; the length of input it took up to the first other byte from 0x80 up.
-std::string plain_to_cp1251(const std::string& in, std::size_t& took) {
-  std::string out;
-  const std::uint8_t* letters = codetab[row(Encoding::win)];
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto b = static_cast<unsigned char>(in[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    int p = -1;
-    if (i + 1 < in.size())
-      for (int l = 0; l < NLETTERS; ++l) {
-        const char32_t u = letter_codepoints[l];
-        if (b == (0xC0 | u >> 6) && static_cast<unsigned char>(in[i + 1]) == (0x80 | (u & 0x3F))) p = l;
-      }
-    if (p < 0) break;
-    out += static_cast<char>(letters[p]);
-    i += 2;
-  }
-  took = i;
-  return out;
-}
+using test::plain_to_cp1251;
 
 // The UTF-8 kernels of each vector tier.
 using VectorTier = test::TierTest;
