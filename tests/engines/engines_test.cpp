@@ -54,16 +54,12 @@ TEST_P(Engines, AgreeAtSliceAndBlockEdges) {
                                cyr + blanks + "b" + cyr,
                                "a" + letters.substr(1) + cyr + "q",
                                cyr + blanks};
-    for (std::size_t readsize : {SIZE_MAX, CHUNK, CHUNK + 1}) {
-      for (const auto& in : dec)
-        ASSERT_EQ(convert(settings(ENC_TRA, ENC_WIN), in, tier(), readsize),
-                  convert(settings(ENC_TRA, ENC_WIN), in, true))
-            << n << " " << readsize;
-      for (const auto& in : enc)
-        ASSERT_EQ(convert(settings(ENC_WIN, ENC_TRA), in, tier(), readsize),
-                  convert(settings(ENC_WIN, ENC_TRA), in, true))
-            << n << " " << readsize;
-    }
+    for (const auto& [s, inputs] : {std::pair{settings(ENC_TRA, ENC_WIN), &dec}, {settings(ENC_WIN, ENC_TRA), &enc}})
+      for (const std::string& in : *inputs) {
+        const std::string want = convert(s, in, true);
+        for (std::size_t readsize : {SIZE_MAX, CHUNK, CHUNK + 1})
+          ASSERT_EQ(convert(s, in, tier(), readsize), want) << n << " " << readsize;
+      }
   }
 }
 
