@@ -82,7 +82,7 @@ simd::Features with(std::initializer_list<Feature> have) {
   return f;
 }
 
-// What each tier needs, from the tier below's up.
+// What each tier needs, with what the tiers below it need.
 const std::initializer_list<Feature> SSE41 = {&F::ssse3, &F::sse41};
 const std::initializer_list<Feature> AVX2 = {&F::ssse3, &F::sse41, &F::popcnt,   &F::avx2,
                                              &F::bmi1,  &F::bmi2,  &F::saves_ymm};
@@ -134,7 +134,7 @@ TEST(Tiers, TierForTheFeaturesOfEachGeneration) {
     EXPECT_EQ(test::name(simd::tier_for(g.f)), std::string(test::name(g.want))) << g.cpu;
 }
 
-// Each feature a tier needs is needed: without any one of them, the tier below.
+// Each feature a tier needs is needed: without any one of them, a lower tier.
 TEST(Tiers, EveryFeatureOfATierIsNeeded) {
   const std::pair<test::Tier, std::initializer_list<Feature>> tiers[] = {
       {test::Tier::sse41, SSE41}, {test::Tier::avx2, AVX2}, {test::Tier::avx512, AVX512}};
