@@ -46,15 +46,14 @@ needs_avx2="$needs_sse41|avx2|bmi1|bmi2|popcnt"
 # QEMU runs them some six times slower than the processor.
 # The kernel tests, a binary each, and the ones of them that run under emulation.
 kernel_tests=(
-  "recode_reference_test FastPaths.EveryRecodeKernelAgreesWithTheReference"
-  "watch_test FastPaths.ToggleWatchKernelsCountExactly:FastPaths.ToggleWatchSievesSparseTextExactly"
-  "decode_kernel_test FastPaths/DecodeKernels.RandomInputAtEveryEdge/5"
-  "utf8_kernel_test Utf8Kernels.*"
-  "utf8_pages_tiers_test Utf8PagesOnEveryTier.*"
-  "utf8_transliteration_test Utf8Transliteration.ShortInputsAsTheReference:Utf8Transliteration.LettersAtEveryCutAsTheReference"
+  "recode_reference_test FastPaths/Recoding.AgreesWithTheReference/*"
+  "watch_test FastPaths/ToggleWatches.KernelsCountExactly/*:FastPaths/ToggleWatches.SieveSparseTextExactly/*"
+  "decode_kernel_test FastPaths/DecodeKernels.RandomInputAtEveryEdge/*_v15"
+  "utf8_kernel_test Utf8Kernels/*"
+  "utf8_pages_tiers_test Utf8Pages/OnTier.*"
+  "utf8_transliteration_test Utf8Transliteration/OnTier.ShortInputsAsTheReference/*:Utf8Transliteration/OnTier.LettersAtEveryCutAsTheReference/*"
 )
-encode_tests='EncodeKernels.RunKernelsAgreeWithThePairTable:EncodeKernels.RunKernelsGoOnThroughLatinText'
-encode_tests+=':EncodeKernels.CopyKernelsStopAtTheFirstLetter:EncodeKernels/RandomText.*'
+encode_tests='EncodeKernels/RunKernels.*:EncodeKernels/CopyKernels.*:EncodeKernels/RandomText.*'
 
 # The jobs run as processes: recodings, transliteration both ways, other
 # versions, another toggle and a letter as the toggle; UTF-8 to and from

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "api/tiered.hpp"
 #include "murtav/murtav.hpp"
 #include "tables/codetab.hpp"
 #include "util/bytes.hpp"
@@ -523,27 +524,25 @@ TEST(Api, AFinishTriedAgainKeepsTheReportOfItsInput) {
     }
 }
 
+// Converters on each tier.
+using Converters = test::TierTest;
+INSTANTIATE_TEST_SUITE_P(Api, Converters, test::all_tiers(), test::TierName());
+
 // Where letters are written with the toggle character, the output is watched
 // and the toggles the encoder wrote are taken off: every one of them, also
 // where stretches close and open many times within one read.
-TEST(Api, ReadBackCountsTheTogglesOfEveryStretch) {
-  const test::RestoreKernels restore;
+TEST_P(Converters, ReadBackCountsTheTogglesOfEveryStretch) {
   const std::string words = test::from_utf8("мир мир мир мир мир мир мир мир мир мир мир ", ENC_WIN);
   const std::string soft = test::from_utf8("ь ", ENC_WIN);  // written as q in version 15
   for (int softs : {0, 1}) {
     std::string in;
     for (int i = 0; i < 300; ++i) in += words + (softs ? soft : "") + "abc def ghi jkl mno prs tuv wxy, ";
-    std::string first;
-    for (test::Tier k : test::KERNELS) {
-      if (!test::use(k)) continue;
-      Converter c(Encoding::win, Encoding::tra, {15, "q"});
-      std::string out;
-      c.convert(in, out);
-      c.finish(out);
-      EXPECT_EQ(c.read_back().stray_toggles, softs ? 300u : 0u) << test::name(k);
-      if (first.empty()) first = out;
-      EXPECT_TRUE(out == first) << test::name(k);
-    }
+    Converter c = test::converter(test::settings(ENC_WIN, ENC_TRA, 15, "q"), tier());
+    std::string out;
+    c.convert(in, out);
+    c.finish(out);
+    EXPECT_EQ(c.read_back().stray_toggles, softs ? 300u : 0u);
+    EXPECT_TRUE(out == test::convert(test::settings(ENC_WIN, ENC_TRA, 15, "q"), in, true));
   }
 }
 
@@ -583,51 +582,46 @@ void expect_read_back(const Converter& c, const std::string& got, const std::str
 // The read-back, whether it watches the input or the output, is a plain count
 // on the reference's output. Every page and version, toggles that letters write and ones
 // they do not, inputs with the toggle and the candidates in them, cut anywhere.
-TEST(Api, ReadBackIsAPlainCountOnTheReferenceOutput) {
-  const test::RestoreKernels restore;
+TEST_P(Converters, ReadBackIsAPlainCountOnTheReferenceOutput) {
   const std::string toggles[] = {"`", "^", "#", "~", "q", "h", "x", "\xAB", "#!", "``", "{}", "`#", "\xAB^", ""};
   const std::string words[] = {"мир", "ёлка", "ЁЖ", "йод", "ЙОГА", "майор", "мыло", "ВЫЫ", "объём", "щёлк", "Ь"};
   const std::string latin[] = {"a", "xyz", "Quux", "h", "qq", "Hx"};
   const std::string others[] = {" ", ", ", " - ", "\n", "`", "^", "{}", "|~@", "#", "12", "\xAB", "\xBB \x97 \xB9"};
   std::mt19937 rng(41);
-  for (test::Tier k : test::KERNELS) {
-    if (!test::use(k)) continue;
-    for (int round = 0; round < 400; ++round) {
-      const int e = round % 3 ? (round % 3 == 1 ? ENC_WIN : ENC_KOI) : ENC_DOS + static_cast<int>(rng() % 3);
-      const int v = 10 + static_cast<int>(rng() % 6);
-      const std::string& toggle = toggles[rng() % std::size(toggles)];
-      std::string in;
-      for (std::size_t n = rng() % (round % 10 ? 300 : 8000); in.size() < n;) {
-        const unsigned what = rng() % 3;
-        in += what == 0   ? test::from_utf8(words[rng() % std::size(words)], e)
-              : what == 1 ? latin[rng() % std::size(latin)]
-                          : test::from_utf8(others[rng() % std::size(others)], ENC_WIN);
-      }
-      // More toggle characters than a byte counts, in every lane of a vector, read at once.
-      const bool dense = round % 40 == 7 && !toggle.empty();
-      if (dense) in.insert(in.size() / 2, std::string(20000, toggle[0]));
-      std::string out;
-      const ReadBack want = counted_on_the_reference(e, v, toggle, in, out);
-      Converter c(static_cast<Encoding>(e), Encoding::tra, {v, toggle});
-      std::string got;
-      for (std::size_t at = 0; at < in.size();) {
-        const std::size_t piece = dense ? in.size() : std::min<std::size_t>(in.size() - at, 1 + rng() % 5000);
-        c.convert(std::string_view(in).substr(at, piece), got);
-        at += piece;
-      }
-      c.finish(got);
-      const std::string where = std::string(test::name(k)) + " page " + std::to_string(e) + " v" + std::to_string(v) +
-                                " toggle " + test::hex(toggle) + ", " + std::to_string(in.size()) + " bytes";
-      ASSERT_NO_FATAL_FAILURE(expect_read_back(c, got, out, want, where));
+  for (int round = 0; round < 400; ++round) {
+    const int e = round % 3 ? (round % 3 == 1 ? ENC_WIN : ENC_KOI) : ENC_DOS + static_cast<int>(rng() % 3);
+    const int v = 10 + static_cast<int>(rng() % 6);
+    const std::string& toggle = toggles[rng() % std::size(toggles)];
+    std::string in;
+    for (std::size_t n = rng() % (round % 10 ? 300 : 8000); in.size() < n;) {
+      const unsigned what = rng() % 3;
+      in += what == 0   ? test::from_utf8(words[rng() % std::size(words)], e)
+            : what == 1 ? latin[rng() % std::size(latin)]
+                        : test::from_utf8(others[rng() % std::size(others)], ENC_WIN);
     }
+    // More toggle characters than a byte counts, in every lane of a vector, read at once.
+    const bool dense = round % 40 == 7 && !toggle.empty();
+    if (dense) in.insert(in.size() / 2, std::string(20000, toggle[0]));
+    std::string out;
+    const ReadBack want = counted_on_the_reference(e, v, toggle, in, out);
+    Converter c = test::converter(test::settings(e, ENC_TRA, v, toggle), tier());
+    std::string got;
+    for (std::size_t at = 0; at < in.size();) {
+      const std::size_t piece = dense ? in.size() : std::min<std::size_t>(in.size() - at, 1 + rng() % 5000);
+      c.convert(std::string_view(in).substr(at, piece), got);
+      at += piece;
+    }
+    c.finish(got);
+    const std::string where = "page " + std::to_string(e) + " v" + std::to_string(v) + " toggle " + test::hex(toggle) +
+                              ", " + std::to_string(in.size()) + " bytes";
+    ASSERT_NO_FATAL_FAILURE(expect_read_back(c, got, out, want, where));
   }
 }
 
 // Every byte as the toggle, in text where the toggle and the candidates are
 // rare, as in prose, so that the watch skips most of it: the read-back is the
 // plain count, whether the pieces were handed over to overwrite or not.
-TEST(Api, ReadBackOfEveryToggleByte) {
-  const test::RestoreKernels restore;
+TEST_P(Converters, ReadBackOfEveryToggleByte) {
   const std::string words[] = {"мир", "ёлка", "ЁЖ", "йод", "ЙОГА", "майор", "мыло", "объём", "щёлк", "Ь"};
   const std::string latin[] = {"a", "xyz", "Quux", "h", "qq", "Hx"};
   const std::string others[] = {" ", ", ", " - ", "\n", "12", "\xAB", "\xBB \x97 \xB9", "!", "$%&"};
@@ -649,28 +643,25 @@ TEST(Api, ReadBackOfEveryToggleByte) {
       in[rng() % in.size()] = rng() % 3 ? rare[rng() % rare.size()] : static_cast<char>(t);
     std::string out;
     const ReadBack want = counted_on_the_reference(e, v, toggle, in, out);
-    for (test::Tier k : test::KERNELS) {
-      if (!test::use(k)) continue;
-      Converter c(static_cast<Encoding>(e), Encoding::tra, {v, toggle});
-      std::string got;
-      test::Appender appender(got);
-      std::vector<unsigned char> scratch;
-      for (std::size_t at = 0; at < in.size();) {
-        const std::size_t piece = std::min<std::size_t>(in.size() - at, 1 + rng() % 9000);
-        const std::string_view p = std::string_view(in).substr(at, piece);
-        if (rng() % 2) {
-          c.convert(p, got);
-        } else {
-          scratch.assign(p.begin(), p.end());
-          c.convert_overwriting(scratch, appender);
-        }
-        at += piece;
+    Converter c = test::converter(test::settings(e, ENC_TRA, v, toggle), tier());
+    std::string got;
+    test::Appender appender(got);
+    std::vector<unsigned char> scratch;
+    for (std::size_t at = 0; at < in.size();) {
+      const std::size_t piece = std::min<std::size_t>(in.size() - at, 1 + rng() % 9000);
+      const std::string_view p = std::string_view(in).substr(at, piece);
+      if (rng() % 2) {
+        c.convert(p, got);
+      } else {
+        scratch.assign(p.begin(), p.end());
+        c.convert_overwriting(scratch, appender);
       }
-      c.finish(got);
-      const std::string where = std::string(test::name(k)) + " page " + std::to_string(e) + " v" + std::to_string(v) +
-                                " toggle " + std::to_string(t) + ", " + std::to_string(in.size()) + " bytes";
-      ASSERT_NO_FATAL_FAILURE(expect_read_back(c, got, out, want, where));
+      at += piece;
     }
+    c.finish(got);
+    const std::string where = "page " + std::to_string(e) + " v" + std::to_string(v) + " toggle " + std::to_string(t) +
+                              ", " + std::to_string(in.size()) + " bytes";
+    ASSERT_NO_FATAL_FAILURE(expect_read_back(c, got, out, want, where));
   }
 }
 
@@ -679,8 +670,7 @@ TEST(Api, ReadBackOfEveryToggleByte) {
 // pieces from none to more than the program reads at once, every kernel, and
 // a writer that throws now and then. The buffer is filled anew as soon as the
 // call returns, as the program's is by the next read.
-TEST(Api, OverwritingGivesWhatConvertGives) {
-  const test::RestoreKernels restore;
+TEST_P(Converters, OverwritingGivesWhatConvertGives) {
   std::mt19937 rng(131);
   const std::string text = test::russian_texts().front();
   std::string page_text;
@@ -695,39 +685,36 @@ TEST(Api, OverwritingGivesWhatConvertGives) {
       const std::string in = a == 0 ? convert(Encoding::win, Encoding::tra, page_text, {15, "`"})
                                     : convert(Encoding::win, from, page_text);
       const std::string want = convert(from, to, in);
-      for (test::Tier k : test::KERNELS) {
-        if (!test::use(k)) continue;
-        Converter c(from, to);
-        FlakyWriter w;
-        w.fail_every = 2 + static_cast<int>(rng() % 6);
-        std::vector<unsigned char> scratch;
-        const auto attempt = [&](auto call) {
-          try {
-            call();
-          } catch (const std::runtime_error&) {
-          }
-        };
-        for (std::size_t at = 0; at < in.size();) {
-          const std::size_t n = std::min(in.size() - at, rng() % 2 ? sizes[rng() % std::size(sizes)] : rng() % 2000);
-          const std::string_view piece = std::string_view(in).substr(at, n);
-          if (rng() % 3) {
-            scratch.assign(piece.begin(), piece.end());
-            attempt([&] { c.convert_overwriting(scratch, w); });
-            std::fill(scratch.begin(), scratch.end(), static_cast<unsigned char>(rng()));
-          } else {
-            attempt([&] { c.convert(piece, w); });
-          }
-          at += n;
+      Converter c = detail::ConverterAccess::make(from, to, Options{}, tier());
+      FlakyWriter w;
+      w.fail_every = 2 + static_cast<int>(rng() % 6);
+      std::vector<unsigned char> scratch;
+      const auto attempt = [&](auto call) {
+        try {
+          call();
+        } catch (const std::runtime_error&) {
         }
-        for (bool done = false; !done;) {
-          try {
-            c.finish(w);
-            done = true;
-          } catch (const std::runtime_error&) {
-          }
+      };
+      for (std::size_t at = 0; at < in.size();) {
+        const std::size_t n = std::min(in.size() - at, rng() % 2 ? sizes[rng() % std::size(sizes)] : rng() % 2000);
+        const std::string_view piece = std::string_view(in).substr(at, n);
+        if (rng() % 3) {
+          scratch.assign(piece.begin(), piece.end());
+          attempt([&] { c.convert_overwriting(scratch, w); });
+          std::fill(scratch.begin(), scratch.end(), static_cast<unsigned char>(rng()));
+        } else {
+          attempt([&] { c.convert(piece, w); });
         }
-        ASSERT_TRUE(test::same_bytes(w.taken, want)) << a << " to " << b << ", " << test::name(k);
+        at += n;
       }
+      for (bool done = false; !done;) {
+        try {
+          c.finish(w);
+          done = true;
+        } catch (const std::runtime_error&) {
+        }
+      }
+      ASSERT_TRUE(test::same_bytes(w.taken, want)) << a << " to " << b;
     }
 }
 

@@ -12,12 +12,12 @@
 
 namespace murtav::test {
 
-// The product against the reference engines.
-inline void same_both_ways(const Settings& s, const std::string& in) {
-  const std::string product = convert(s, in), reference = convert(s, in, true);
+// The product on a tier against the reference engines.
+inline void same_both_ways(const Settings& s, const std::string& in, Tier tier) {
+  const std::string product = convert(s, in, tier), reference = convert(s, in, true);
   if (product == reference) return;  // the hex text only for a failure: this runs millions of times
-  ASSERT_EQ(test::hex(product), test::hex(reference)) << s.encinp << " to " << s.encout << " v" << s.verinp << " on "
-                                                      << test::name(test::current_tier()) << ": " << test::hex(in);
+  ASSERT_EQ(test::hex(product), test::hex(reference))
+      << s.encinp << " to " << s.encout << " v" << s.verinp << " on " << test::name(tier) << ": " << test::hex(in);
 }
 
 }  // namespace murtav::test

@@ -12,15 +12,19 @@ using test::unhex;
 const std::string T = "`";
 std::string w(const char* utf8) { return test::from_utf8(utf8, ENC_WIN); }
 
-TEST(Decoder, WorkedExample) {
+// Each case on every tier.
+using OnTier = test::TierTest;
+INSTANTIATE_TEST_SUITE_P(Decoder, OnTier, test::all_tiers(), test::TierName());
+
+TEST_P(OnTier, WorkedExample) {
   const std::string in = "Hello " + T + "Privet, mir" + T + "!";
   EXPECT_EQ(test::hex(in), "48 65 6C 6C 6F 20 60 50 72 69 76 65 74 2C 20 6D 69 72 60 21");
-  test::check_case({{"t", "w"}, in, unhex("48 65 6C 6C 6F 20 CF F0 E8 E2 E5 F2 2C 20 EC E8 F0 21")});
-  test::check_case({{"t", "k"}, in, "Hello " + unhex("F0 D2 C9 D7 C5 D4") + ", " + unhex("CD C9 D2") + "!"});
-  test::check_case({{"t", "d"}, in, "Hello " + unhex("8F E0 A8 A2 A5 E2") + ", " + unhex("AC A8 E0") + "!"});
+  test::check_case({{"t", "w"}, in, unhex("48 65 6C 6C 6F 20 CF F0 E8 E2 E5 F2 2C 20 EC E8 F0 21")}, tier());
+  test::check_case({{"t", "k"}, in, "Hello " + unhex("F0 D2 C9 D7 C5 D4") + ", " + unhex("CD C9 D2") + "!"}, tier());
+  test::check_case({{"t", "d"}, in, "Hello " + unhex("8F E0 A8 A2 A5 E2") + ", " + unhex("AC A8 E0") + "!"}, tier());
 }
 
-TEST(Decoder, StretchesWordsAndToggles) {
+TEST_P(OnTier, StretchesWordsAndToggles) {
   const Case cases[] = {
       {{"t", "w"}, "", ""},
       {{"t", "w"}, "no toggle here", "no toggle here"},
@@ -51,11 +55,11 @@ TEST(Decoder, StretchesWordsAndToggles) {
       {{"t", "m"}, T + "ja JA" + T, unhex("DF 20 9F")},
       {{"t", "i"}, T + "jo JO" + T, unhex("F1 20 A1")},
   };
-  for (const Case& k : cases) test::check_case(k);
+  for (const Case& k : cases) test::check_case(k, tier());
 }
 
 // Words longer than the chunk are read as one word, keys across the cut included.
-TEST(Decoder, WordsAtAndBeyondTheChunk) {
+TEST_P(OnTier, WordsAtAndBeyondTheChunk) {
   const std::string E0 = unhex("E0");
   auto a = [](std::size_t n) { return std::string(n, 'a'); };
   auto e0 = [&](std::size_t n) { return std::string(n, E0[0]); };
@@ -73,7 +77,7 @@ TEST(Decoder, WordsAtAndBeyondTheChunk) {
       {{"t", "w", "h"}, "h" + a(4095) + "zhxhbc", e0(4095) + w("з") + "x" + w("бц")},
       {{"t", "w", "h"}, "h" + a(8191) + "zhxh", e0(8191) + w("з") + "x"},
   };
-  for (const Case& k : cases) test::check_case(k);
+  for (const Case& k : cases) test::check_case(k, tier());
 }
 
 }  // namespace

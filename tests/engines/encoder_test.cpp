@@ -11,15 +11,19 @@ using test::Case;
 const std::string T = "`";
 std::string w(const char* utf8) { return test::from_utf8(utf8, ENC_WIN); }
 
+// Each case on every tier.
+using OnTier = test::TierTest;
+INSTANTIATE_TEST_SUITE_P(Encoder, OnTier, test::all_tiers(), test::TierName());
+
 // Encodes and checks, then reads the result back and expects the input again.
-void there_and_back(const Case& k) {
-  test::check_case(k);
+void there_and_back(const Case& k, test::Tier tier) {
+  test::check_case(k, tier);
   std::vector<std::string> back = {k.args[1], k.args[0]};
   if (k.args.size() > 2) back.push_back(k.args[2]);
-  test::check_case({back, k.want, k.input});
+  test::check_case({back, k.want, k.input}, tier);
 }
 
-TEST(Encoder, WorkedExamples) {
+TEST_P(OnTier, WorkedExamples) {
   const Case cases[] = {
       {{"w", "t"}, w("Привет, world"), T + "Privet" + T + ", world"},
       {{"w", "t"}, w("Йод"), T + "JHod" + T},
@@ -42,7 +46,7 @@ TEST(Encoder, WorkedExamples) {
       {{"w", "t", "\xC6"}, w("мир!"), "\xC6mir\xC6!"},
       {{"w", "t"}, w("№ мир № мир №"), "\xB9 " + T + "mir \xB9 mir" + T + " \xB9"},
   };
-  for (const Case& k : cases) there_and_back(k);
+  for (const Case& k : cases) there_and_back(k, tier());
   // These are not read back as they were: no markers, markers the reader
   // takes one byte of, and a toggle character that was already in the text.
   const Case one_way[] = {
@@ -58,20 +62,20 @@ TEST(Encoder, WorkedExamples) {
        "Warning: the toggle character '`' was written 1 time outside a toggle text, so the output will not read back; "
        "the input has no '^': try murtav w t '^'\n"},
   };
-  for (const Case& k : one_way) test::check_case(k);
+  for (const Case& k : one_way) test::check_case(k, tier());
 }
 
-TEST(Encoder, EveryCodePageWritesTheSame) {
+TEST_P(OnTier, EveryCodePageWritesTheSame) {
   const char* text = "Съешь же ещё этих мягких французских булок, да выпей чаю! (ok)\n";
   const std::string want = T + "Sqheshq zhe ethjo ehtix mjagkix francuzskix bulok, da vypej chaju" + T + "! (ok)\n";
   for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
     const std::string name(1, "twdkim"[e]);
-    test::check_case({{name, "t"}, test::from_utf8(text, e), want});
+    test::check_case({{name, "t"}, test::from_utf8(text, e), want}, tier());
   }
 }
 
 // Runs longer than the chunk lose nothing and need no message.
-TEST(Encoder, RunsAtAndBeyondTheChunk) {
+TEST_P(OnTier, RunsAtAndBeyondTheChunk) {
   const std::string a1 = w("а");
   auto a = [&](std::size_t n) { return std::string(n, a1[0]); };
   auto lat = [](std::size_t n) { return std::string(n, 'a'); };
@@ -93,7 +97,7 @@ TEST(Encoder, RunsAtAndBeyondTheChunk) {
       {{"w", "t"}, mir + sp(4097), T + "mir" + T + sp(4097)},
       {{"w", "t"}, mir + sp(20000) + "x", T + "mir" + T + sp(20000) + "x"},
   };
-  for (const Case& k : cases) there_and_back(k);
+  for (const Case& k : cases) there_and_back(k, tier());
 }
 
 }  // namespace

@@ -128,13 +128,8 @@ struct Reference {
   }
 };
 
-// Every input of up to four bytes from the bytes where the rules change: the
-// reference, read by Table 3-7, is the slow way, which knows no table; and
-// each tier, each input on its own converter run, writes and reports what
-// the reference does.
-TEST(Utf8PagesExhaustive, ShortInputsAgreeWithTheSlowWayAndTheReference) {
-  const test::RestoreKernels restore;
-  const Reference slow;
+// Every input of up to four bytes from the bytes where the rules change.
+std::vector<std::string> short_inputs() {
   const unsigned char edge[] = {0x00, 0x0A, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x98, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
                                 0xC2, 0xD0, 0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
   const std::size_t n = std::size(edge);
@@ -149,36 +144,53 @@ TEST(Utf8PagesExhaustive, ShortInputsAgreeWithTheSlowWayAndTheReference) {
       inputs.push_back(in);
     }
   }
+  return inputs;
+}
+
+// The reference, read by Table 3-7, is the slow way, which knows no table.
+TEST(Utf8PagesExhaustive, ShortInputsOfTheReferenceAreTheSlowWay) {
+  const Reference slow;
+  const std::vector<std::string> inputs = short_inputs();
+  for (const Encoding p : PAGES) {
+    const int enc = static_cast<int>(p);
+    for (const std::string& in : inputs) {
+      Losses lost;
+      const std::string want = test::reference_convert(test::settings(ENC_UTF8, enc), in, lost);
+      if (want != slow.convert(in, p)) {
+        ADD_FAILURE() << "the reference gave " << test::hex(want) << " for " << test::hex(in) << ", the slow way "
+                      << test::hex(slow.convert(in, p));
+        return;
+      }
+    }
+  }
+}
+
+// Each tier, each input on its own converter run, writes and reports what the reference does.
+using OnTier = test::TierTest;
+INSTANTIATE_TEST_SUITE_P(Utf8PagesExhaustive, OnTier, test::all_tiers(), test::TierName());
+TEST_P(OnTier, ShortInputsAgreeWithTheReference) {
+  const std::vector<std::string> inputs = short_inputs();
   for (const Encoding p : PAGES) {
     const int enc = static_cast<int>(p);
     std::vector<std::string> want(inputs.size());
     std::vector<Losses> lost(inputs.size());
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
+    for (std::size_t i = 0; i < inputs.size(); ++i)
       want[i] = test::reference_convert(test::settings(ENC_UTF8, enc), inputs[i], lost[i]);
-      if (want[i] != slow.convert(inputs[i], p)) {
-        ADD_FAILURE() << "the reference gave " << test::hex(want[i]) << " for " << test::hex(inputs[i])
-                      << ", the slow way " << test::hex(slow.convert(inputs[i], p));
+    Converter c = test::converter(test::settings(ENC_UTF8, enc), tier());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      std::string out;
+      c.convert(inputs[i], out);
+      c.finish(out);
+      const Losses& l = c.losses();
+      if (out != want[i] || l.lacked != lost[i].lacked || l.ill_formed != lost[i].ill_formed ||
+          l.first_lacked != lost[i].first_lacked || l.first_lacked_offset != lost[i].first_lacked_offset ||
+          l.first_lacked_line != lost[i].first_lacked_line || l.first_ill_formed != lost[i].first_ill_formed ||
+          l.first_ill_formed_offset != lost[i].first_ill_formed_offset ||
+          l.first_ill_formed_line != lost[i].first_ill_formed_line) {
+        ADD_FAILURE() << "page " << enc << ": " << test::hex(inputs[i]) << " gave " << test::hex(out) << " ("
+                      << l.lacked << " lacked, " << l.ill_formed << " ill-formed), want " << test::hex(want[i]) << " ("
+                      << lost[i].lacked << ", " << lost[i].ill_formed << ")";
         return;
-      }
-    }
-    for (test::Tier k : test::KERNELS) {
-      if (!test::use(k)) continue;
-      Converter c = test::converter(test::settings(ENC_UTF8, enc));
-      for (std::size_t i = 0; i < inputs.size(); ++i) {
-        std::string out;
-        c.convert(inputs[i], out);
-        c.finish(out);
-        const Losses& l = c.losses();
-        if (out != want[i] || l.lacked != lost[i].lacked || l.ill_formed != lost[i].ill_formed ||
-            l.first_lacked != lost[i].first_lacked || l.first_lacked_offset != lost[i].first_lacked_offset ||
-            l.first_lacked_line != lost[i].first_lacked_line || l.first_ill_formed != lost[i].first_ill_formed ||
-            l.first_ill_formed_offset != lost[i].first_ill_formed_offset ||
-            l.first_ill_formed_line != lost[i].first_ill_formed_line) {
-          ADD_FAILURE() << test::name(k) << " page " << enc << ": " << test::hex(inputs[i]) << " gave "
-                        << test::hex(out) << " (" << l.lacked << " lacked, " << l.ill_formed << " ill-formed), want "
-                        << test::hex(want[i]) << " (" << lost[i].lacked << ", " << lost[i].ill_formed << ")";
-          return;
-        }
       }
     }
   }

@@ -20,9 +20,8 @@ struct Outcome {
   Losses losses;
 };
 
-Outcome through(int from, int to, std::string_view in, std::size_t piece = SIZE_MAX) {
-  Converter c = detail::ConverterAccess::make(static_cast<Encoding>(from), static_cast<Encoding>(to), Options{},
-                                              test::current_tier());
+Outcome through(test::Tier tier, int from, int to, std::string_view in, std::size_t piece = SIZE_MAX) {
+  Converter c = detail::ConverterAccess::make(static_cast<Encoding>(from), static_cast<Encoding>(to), Options{}, tier);
   Outcome r;
   for (std::size_t at = 0; at < in.size(); at += piece) c.convert(in.substr(at, piece), r.out);
   c.finish(r.out);
@@ -100,60 +99,97 @@ std::vector<std::string> mixed_texts() {
   return mixed;
 }
 
+// The texts in UTF-8: the real ones, then the mixed ones.
+struct Texts {
+  std::vector<std::string> all;
+  std::size_t real = 0;
+};
+const Texts& utf8_texts() {
+  static const Texts t = [] {
+    Texts t;
+    for (const std::string& w : test::russian_texts()) t.all.push_back(test::to_utf8(w.substr(0, 200000), ENC_WIN));
+    t.real = t.all.size();
+    for (std::string& m : mixed_texts()) t.all.push_back(std::move(m));
+    return t;
+  }();
+  return t;
+}
+
+// What the reference makes of the texts in each page, and of each page's
+// inputs in UTF-8, the same for every tier: made once in a process that runs
+// several.
+struct PageCases {
+  std::vector<std::string> inputs;
+  std::vector<Outcome> want;
+};
+const PageCases& into_page(std::size_t k) {
+  static const std::vector<PageCases> cases = [] {
+    std::vector<PageCases> c;
+    for (const int p : PAGES) {
+      c.push_back({utf8_texts().all, {}});
+      for (const std::string& u : c.back().inputs) c.back().want.push_back(reference(ENC_UTF8, p, u));
+    }
+    return c;
+  }();
+  return cases[k];
+}
+// Every byte, and the pages' text that the way there made: the mixed texts first.
+const PageCases& from_page(std::size_t k) {
+  static const std::vector<PageCases> cases = [] {
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    const Texts& t = utf8_texts();
+    std::vector<PageCases> c;
+    for (std::size_t j = 0; j < std::size(PAGES); ++j) {
+      c.push_back({{all, all + all + all}, {}});
+      for (std::size_t i = 0; i < t.all.size(); ++i)
+        c.back().inputs.push_back(into_page(j).want[(i + t.real) % t.all.size()].out);
+      for (const std::string& in : c.back().inputs) c.back().want.push_back(reference(PAGES[j], ENC_UTF8, in));
+    }
+    return c;
+  }();
+  return cases[k];
+}
+
+// Between UTF-8 and the pages on each tier.
+using OnTier = test::TierTest;
+INSTANTIATE_TEST_SUITE_P(Utf8Pages, OnTier, test::all_tiers(), test::TierName());
+
 // Every tier's kernels take the letters and ASCII of a page to UTF-8 and back,
 // and leave the rest to the unit-by-unit way: on real text and on mixed text
 // with ill-formed bytes, whole and in pieces of every small size (a sequence
 // cut between pieces), each tier gives the reference's bytes and report.
-TEST(Utf8PagesOnEveryTier, AgreeWithTheReference) {
-  const test::RestoreKernels restore;
-  std::vector<std::string> texts;
-  for (const std::string& w : test::russian_texts()) texts.push_back(test::to_utf8(w.substr(0, 200000), ENC_WIN));
-  std::vector<std::string> mixed = mixed_texts();
-  for (const int p : PAGES) {
-    std::vector<Outcome> want;
-    for (const auto* set : {&texts, &mixed})
-      for (const std::string& u : *set) want.push_back(reference(ENC_UTF8, p, u));
-    for (test::Tier k : test::KERNELS) {
-      if (!test::use(k)) continue;
-      std::size_t i = 0;
-      for (const auto* set : {&texts, &mixed})
-        for (const std::string& u : *set) {
-          ASSERT_TRUE(same(through(ENC_UTF8, p, u, i % 2 ? 4093 : SIZE_MAX), want[i]))
-              << test::name(k) << " page " << p << " text " << i;
-          if (set == &mixed && i % 4 == 0) {
-            for (std::size_t piece = 1; piece <= 9; ++piece)
-              ASSERT_TRUE(same(through(ENC_UTF8, p, u, piece), want[i]))
-                  << test::name(k) << " page " << p << " text " << i << " in pieces of " << piece;
-          }
-          ++i;
-        }
+TEST_P(OnTier, AgreeWithTheReference) {
+  for (std::size_t k = 0; k < std::size(PAGES); ++k) {
+    const int p = PAGES[k];
+    const PageCases& c = into_page(k);
+    for (std::size_t i = 0; i < c.inputs.size(); ++i) {
+      const std::string& u = c.inputs[i];
+      ASSERT_TRUE(same(through(tier(), ENC_UTF8, p, u, i % 2 ? 4093 : SIZE_MAX), c.want[i]))
+          << "page " << p << " text " << i;
+      if (i >= utf8_texts().real && i % 4 == 0) {
+        for (std::size_t piece = 1; piece <= 9; ++piece)
+          ASSERT_TRUE(same(through(tier(), ENC_UTF8, p, u, piece), c.want[i]))
+              << "page " << p << " text " << i << " in pieces of " << piece;
+      }
     }
   }
 }
 
 // And from each page: every byte, and the pages' text that the way there
 // made, whole and in pieces.
-TEST(Utf8PagesOnEveryTier, FromEachPageAsTheReference) {
-  const test::RestoreKernels restore;
-  std::string all;
-  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
-  std::vector<std::string> utf8 = mixed_texts();
-  for (const std::string& w : test::russian_texts()) utf8.push_back(test::to_utf8(w.substr(0, 200000), ENC_WIN));
-  for (const int p : PAGES) {
-    std::vector<std::string> inputs = {all, all + all + all};
-    for (const std::string& u : utf8) inputs.push_back(reference(ENC_UTF8, p, u).out);
-    std::vector<std::string> want;
-    for (const std::string& in : inputs) want.push_back(reference(p, ENC_UTF8, in).out);
-    for (test::Tier k : test::KERNELS) {
-      if (!test::use(k)) continue;
-      for (std::size_t i = 0; i < inputs.size(); ++i) {
-        ASSERT_TRUE(test::same_bytes(through(p, ENC_UTF8, inputs[i], i % 2 ? 333 : SIZE_MAX).out, want[i]))
-            << test::name(k) << " page " << p << " input " << i;
-        if (i < 4) {
-          for (std::size_t piece = 1; piece <= 5; ++piece)
-            ASSERT_TRUE(test::same_bytes(through(p, ENC_UTF8, inputs[i], piece).out, want[i]))
-                << test::name(k) << " page " << p << " input " << i << " in pieces of " << piece;
-        }
+TEST_P(OnTier, FromEachPageAsTheReference) {
+  for (std::size_t k = 0; k < std::size(PAGES); ++k) {
+    const int p = PAGES[k];
+    const PageCases& c = from_page(k);
+    for (std::size_t i = 0; i < c.inputs.size(); ++i) {
+      ASSERT_TRUE(
+          test::same_bytes(through(tier(), p, ENC_UTF8, c.inputs[i], i % 2 ? 333 : SIZE_MAX).out, c.want[i].out))
+          << "page " << p << " input " << i;
+      if (i < 4) {
+        for (std::size_t piece = 1; piece <= 5; ++piece)
+          ASSERT_TRUE(test::same_bytes(through(tier(), p, ENC_UTF8, c.inputs[i], piece).out, c.want[i].out))
+              << "page " << p << " input " << i << " in pieces of " << piece;
       }
     }
   }

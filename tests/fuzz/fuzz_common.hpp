@@ -21,12 +21,12 @@ namespace murtav::test {
 
 // One of the tiers this machine runs, chosen by pick: the same input takes the
 // same tier in every run, whatever the inputs before it took.
-inline void use_tier_of(unsigned pick) {
+inline simd::Tier tier_of(unsigned pick) {
   simd::Tier runs[std::size(simd::TIERS)];
   std::size_t n = 0;
   for (const simd::Tier t : simd::TIERS)
     if (simd::can_run(t)) runs[n++] = t;
-  use(runs[pick % n]);
+  return runs[pick % n];
 }
 
 }  // namespace murtav::test

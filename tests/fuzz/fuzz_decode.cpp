@@ -13,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int e = ENC_WIN + data[0] % 5;
   const int v = 10 + (data[0] / 5) % 6;
   // data[0] / 30 runs from 0 to 8: every tier meets every page and version.
-  test::use_tier_of(data[0] / 30u);
+  const simd::Tier tier = test::tier_of(data[0] / 30u);
   const std::string toggle = data[1] % 4 == 0 ? std::string() : std::string(1, static_cast<char>(data[1]));
   const std::string in(reinterpret_cast<const char*>(data + 2), size - 2);
   const Settings s = test::settings(ENC_TRA, e, v, toggle);
-  const std::string out = test::convert(s, in, false, 1 + data[1] % 5 * 2000);
+  const std::string out = test::convert(s, in, tier, 1 + data[1] % 5 * 2000);
   FUZZ_CHECK(out == test::convert(s, in, true));
   FUZZ_CHECK(out.size() <= in.size());
   bool seen[256] = {};

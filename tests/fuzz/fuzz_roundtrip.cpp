@@ -17,14 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int e = ENC_WIN + data[0] % 5;
   const int v = 10 + (data[0] / 5) % 6;
   // data[0] / 30 runs from 0 to 8: every tier meets every page and version.
-  test::use_tier_of(data[0] / 30u);
+  const simd::Tier tier = test::tier_of(data[0] / 30u);
   const std::string toggle(1, is_ascii_letter(data[1]) || data[1] == ' ' ? '`' : static_cast<char>(data[1]));
   std::string in(reinterpret_cast<const char*>(data + 2), size - 2);
   in.erase(std::remove(in.begin(), in.end(), toggle[0]), in.end());
   const std::size_t readsize = 1 + data[0] % 3 * 4096;
-  const std::string tra = test::convert(test::settings(e, ENC_TRA, v, toggle), in, false, readsize);
+  const std::string tra = test::convert(test::settings(e, ENC_TRA, v, toggle), in, tier, readsize);
   FUZZ_CHECK(tra == test::convert(test::settings(e, ENC_TRA, v, toggle), in, true));
-  const std::string back = test::convert(test::settings(ENC_TRA, e, v, toggle), tra, false, readsize);
+  const std::string back = test::convert(test::settings(ENC_TRA, e, v, toggle), tra, tier, readsize);
   FUZZ_CHECK(back == test::convert(test::settings(ENC_TRA, e, v, toggle), tra, true));
   FUZZ_CHECK(back == in);
   return 0;

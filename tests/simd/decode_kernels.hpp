@@ -18,7 +18,10 @@ using test::convert;
 using test::same_bytes;
 using test::settings;
 
-class DecodeKernels : public ::testing::TestWithParam<int> {};
-INSTANTIATE_TEST_SUITE_P(FastPaths, DecodeKernels, ::testing::Range(VERSION_MIN, VERSION_MAX + 1));
+// A tier and a version.
+using DecodeKernels = test::TierAndTest<int>;
+INSTANTIATE_TEST_SUITE_P(FastPaths, DecodeKernels,
+                         ::testing::Combine(test::all_tiers(), ::testing::Range(VERSION_MIN, VERSION_MAX + 1)),
+                         test::TierVersionName());
 
 }  // namespace murtav

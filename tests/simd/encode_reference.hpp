@@ -20,11 +20,11 @@
 
 namespace murtav::test {
 
-// The product with each kernel against the reference.
-inline void same_as_reference(const Settings& s, const std::string& in, test::Tier k, std::size_t readsize = SIZE_MAX) {
+// The product on a tier against the reference.
+inline void same_as_reference(const Settings& s, const std::string& in, Tier tier, std::size_t readsize = SIZE_MAX) {
   const std::string want = test::convert(s, in, true);
-  ASSERT_TRUE(test::same_bytes(test::convert(s, in, false, readsize), want))
-      << test::name(k) << " page " << s.encinp << " v" << s.verout << ", reads of " << readsize << ", input "
+  ASSERT_TRUE(test::same_bytes(test::convert(s, in, tier, readsize), want))
+      << test::name(tier) << " page " << s.encinp << " v" << s.verout << ", reads of " << readsize << ", input "
       << (in.size() <= 200 ? test::hex(in) : std::to_string(in.size()) + " bytes");
 }
 
@@ -33,11 +33,9 @@ inline void same_as_reference(const Settings& s, const std::string& in, test::Ti
 namespace murtav {
 
 using test::convert;
-using test::KERNELS;
 using test::name;
 using test::same_as_reference;
 using test::same_bytes;
 using test::settings;
-using test::use;
 
 }  // namespace murtav

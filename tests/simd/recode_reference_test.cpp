@@ -30,29 +30,28 @@ TEST(FastPaths, RecodingAgreesWithTheReferenceOnRandomBlocks) {
   }
 }
 
-// Recoding with every kernel the machine can run, against the reference: on
-// random bytes, and on text like Russian in the input page (ASCII, the top
-// quarter, Ё and ё, and now and then any other byte), which the vector kernels
-// take a shorter way.
-TEST(FastPaths, EveryRecodeKernelAgreesWithTheReference) {
+// Recoding on each tier.
+using Recoding = test::TierTest;
+INSTANTIATE_TEST_SUITE_P(FastPaths, Recoding, test::all_tiers(), test::TierName());
+
+// Recoding on the tier against the reference: on random bytes, and on text
+// like Russian in the input page (ASCII, the top quarter, Ё and ё, and now and
+// then any other byte), which the vector kernels take a shorter way.
+TEST_P(Recoding, AgreesWithTheReference) {
   std::mt19937 rng(8);
-  const test::RestoreKernels restore;
-  for (test::Tier k : test::KERNELS) {
-    if (!test::use(k)) continue;
-    for (int round = 0; round < 400; ++round) {
-      const int a = ENC_WIN + round % 5, b = ENC_WIN + (round / 5) % 5;
-      const char yo[] = {static_cast<char>(codetab[a][6]), static_cast<char>(codetab[a][39])};
-      const bool textlike = round % 2;
-      std::string in(round < 140 ? round / 2 : rng() % 70000, '\0');
-      for (char& c : in) {
-        const unsigned r = rng();
-        if (!textlike || r % 400 == 0)
-          c = static_cast<char>(r >> 8);
-        else
-          c = static_cast<char>(r % 8 == 0 ? yo[r >> 3 & 1] : r % 8 < 4 ? (r >> 8) % 128 : 0xC0 + (r >> 8) % 64);
-      }
-      ASSERT_EQ(convert(settings(a, b), in), convert(settings(a, b), in, true)) << test::name(k) << " " << round;
+  for (int round = 0; round < 400; ++round) {
+    const int a = ENC_WIN + round % 5, b = ENC_WIN + (round / 5) % 5;
+    const char yo[] = {static_cast<char>(codetab[a][6]), static_cast<char>(codetab[a][39])};
+    const bool textlike = round % 2;
+    std::string in(round < 140 ? round / 2 : rng() % 70000, '\0');
+    for (char& c : in) {
+      const unsigned r = rng();
+      if (!textlike || r % 400 == 0)
+        c = static_cast<char>(r >> 8);
+      else
+        c = static_cast<char>(r % 8 == 0 ? yo[r >> 3 & 1] : r % 8 < 4 ? (r >> 8) % 128 : 0xC0 + (r >> 8) % 64);
     }
+    ASSERT_EQ(convert(settings(a, b), in, tier()), convert(settings(a, b), in, true)) << round;
   }
 }
 

@@ -23,6 +23,7 @@
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
 #include "util/edges.hpp"
+#include "util/tiers.hpp"
 
 namespace murtav {
 namespace {
@@ -49,6 +50,7 @@ struct Failure {
   Settings s;
   std::string in;
   std::size_t readsize;
+  test::Tier tier;
 };
 
 const std::vector<std::size_t> BASE_READS = {SIZE_MAX, 1, 2, 3, 7, 2047, 2048, 2049, 4095, 4096, 4097, 65535};
@@ -66,8 +68,8 @@ std::vector<std::size_t> reads_for(const std::vector<std::size_t>& marks, std::m
   return r;
 }
 
-bool fails(const Settings& s, const std::string& in, std::size_t readsize) {
-  return convert(s, in, false, readsize) != convert(s, in, true);
+bool fails(const Settings& s, const std::string& in, std::size_t readsize, test::Tier tier) {
+  return convert(s, in, tier, readsize) != convert(s, in, true);
 }
 
 // ---------------------------------------------------------------- shrinking
@@ -130,7 +132,7 @@ std::string short_hex(const std::string& a, const std::string& b, std::size_t& a
 }
 
 Failure shrink(Failure f) {
-  auto still = [&](const std::string& in, std::size_t rs) { return fails(f.s, in, rs); };
+  auto still = [&](const std::string& in, std::size_t rs) { return fails(f.s, in, rs, f.tier); };
   // Simplest read size first.
   for (std::size_t rs : {SIZE_MAX, std::size_t{1}})
     if (rs != f.readsize && still(f.in, rs)) {
@@ -251,15 +253,14 @@ int failures_reported = 0;
 // is shrunk on the tier that shows it.
 testing::AssertionResult check(const Settings& s, const std::string& in, const std::vector<std::size_t>& reads) {
   const std::string want = convert(s, in, true);
-  const test::RestoreKernels restore;
-  for (test::Tier k : test::KERNELS) {
-    if (!test::use(k)) continue;
+  for (test::Tier k : simd::TIERS) {
+    if (!simd::can_run(k)) continue;
     for (std::size_t rs : reads) {
-      const std::string got = convert(s, in, false, rs);
+      const std::string got = convert(s, in, k, rs);
       if (got == want) continue;
       if (++failures_reported > 6) return testing::AssertionFailure() << "(further failure, not shrunk)";
-      Failure f = shrink({s, in, rs});
-      const std::string g = convert(f.s, f.in, false, f.readsize), w = convert(f.s, f.in, true);
+      Failure f = shrink({s, in, rs, k});
+      const std::string g = convert(f.s, f.in, k, f.readsize), w = convert(f.s, f.in, true);
       std::size_t at = 0;
       const std::string gh = short_hex(g, w, at);
       std::size_t at2 = 0;

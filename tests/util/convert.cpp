@@ -36,10 +36,12 @@ std::string reference_convert(const Settings& s, const std::string& input, Losse
 }
 
 std::string convert(const Settings& s, const std::string& input, bool ref, std::size_t readsize) {
-  if (ref) {
-    Losses lost;
-    return reference_convert(s, input, lost, readsize);
-  }
+  if (!ref) return convert(s, input, simd::best_tier(), readsize);
+  Losses lost;
+  return reference_convert(s, input, lost, readsize);
+}
+
+std::string convert(const Settings& s, const std::string& input, Tier tier, std::size_t readsize) {
   // The product, as the program runs it: one converter per settings, kept, since
   // a converter starts afresh after finish.
   using Key = std::tuple<int, int, int, std::string, Tier>;
@@ -49,13 +51,13 @@ std::string convert(const Settings& s, const std::string& input, bool ref, std::
   const int version = s.encinp == 0 ? s.verinp : s.verout;
   const auto same = [&](const Key& k) {
     return std::get<0>(k) == s.encinp && std::get<1>(k) == s.encout && std::get<2>(k) == version &&
-           std::get<3>(k) == s.toggle && std::get<4>(k) == current_tier();
+           std::get<3>(k) == s.toggle && std::get<4>(k) == tier;
   };
   if (!last_key || !same(*last_key)) {
     // Fuzzers make a new toggle text at every turn: keep the cache small.
     if (converters.size() >= 64) converters.clear();
-    auto [at, fresh] = converters.try_emplace(Key{s.encinp, s.encout, version, s.toggle, current_tier()});
-    if (fresh) at->second = std::make_unique<Converter>(converter(s));
+    auto [at, fresh] = converters.try_emplace(Key{s.encinp, s.encout, version, s.toggle, tier});
+    if (fresh) at->second = std::make_unique<Converter>(converter(s, tier));
     last_key = &at->first;
     last = at->second.get();
   }
@@ -80,11 +82,13 @@ std::string convert(const Settings& s, const std::string& input, bool ref, std::
   return out;
 }
 
-Converter converter(const Settings& s) {
+Converter converter(const Settings& s, Tier tier) {
   const int version = s.encinp == 0 ? s.verinp : s.verout;
   return detail::ConverterAccess::make(static_cast<Encoding>(s.encinp), static_cast<Encoding>(s.encout),
-                                       Options{version, s.toggle}, current_tier());
+                                       Options{version, s.toggle}, tier);
 }
+
+Converter converter(const Settings& s) { return converter(s, simd::best_tier()); }
 
 Settings settings(int from, int to, int version, std::string toggle) {
   Settings s;

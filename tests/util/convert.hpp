@@ -6,7 +6,7 @@
 
 #include "murtav/murtav.hpp"
 #include "reference/chunk.hpp"
-#include "util/tiers.hpp"
+#include "simd/tier.hpp"
 
 namespace murtav {
 // The encoding numbers and settings of the reference, which the tests describe their cases in.
@@ -27,6 +27,8 @@ namespace murtav::test {
 // The encoding numbers of the code pages, in order.
 inline constexpr const auto& PAGES = PAGE_ROWS;
 
+using simd::Tier;
+
 // A writer that appends to a string, for the calls that take a Writer.
 struct Appender final : Writer {
   explicit Appender(std::string& s) : s(s) {}
@@ -34,10 +36,13 @@ struct Appender final : Writer {
   std::string& s;
 };
 
-// Converts input in-process for s: through the library's converter on the
-// current tier, as the program does, or through the reference engines. Both
-// read a toggle of blanks as none, as the program does. readsize: the most a
-// single read delivers, to put block edges anywhere.
+// Converts input in-process for s through the library's converter on a tier,
+// as the program does. It reads a toggle of blanks as none, as the program
+// does. readsize: the most a single read delivers, to put block edges anywhere.
+std::string convert(const Settings& s, const std::string& input, Tier tier, std::size_t readsize = SIZE_MAX);
+
+// The same on the best tier, as a caller of the library gets it, or through
+// the reference engines, which also read a toggle of blanks as none.
 std::string convert(const Settings& s, const std::string& input, bool reference = false,
                     std::size_t readsize = SIZE_MAX);
 
@@ -47,7 +52,8 @@ std::string reference_convert(const Settings& s, const std::string& input, Losse
 
 Settings settings(int from, int to, int version = 15, std::string toggle = "`");
 
-// A converter for s on the current tier.
+// A converter for s on a tier; without one, on the best tier.
+Converter converter(const Settings& s, Tier tier);
 Converter converter(const Settings& s);
 
 // The settings that the command line InpEncoding OutEncoding [LanguageToggle]
