@@ -59,7 +59,7 @@ encode_tests='EncodeKernels/RunKernels.*:EncodeKernels/CopyKernels.*:EncodeKerne
 # versions, another toggle and a letter as the toggle; UTF-8 to and from
 # pages and the transliteration.
 jobs=("w k" "k d" "i m" "w t" "w t12 #" "t w" "t13 m" "t w h"
-  "utf8 w" "w utf8" "utf8 t" "t utf8" "k utf8" "utf8 m" "utf8 t11 #" "d utf8")
+  "utf8 w" "w utf8" "utf8 t" "t utf8" "k utf8" "utf8 m" "utf8 t11 #" "d utf8" "koi8-u t" "w koi8-u")
 
 # A process that QEMU sees die of a signal leaves no qemu_*.core behind.
 ulimit -c 0

@@ -142,7 +142,7 @@ TEST(Utf8Api, InputThatLooksLikeUtf8) {
   EXPECT_FALSE(looks(Encoding::win, Encoding::tra, hello + "\xFF", 1000));
   for (const std::string& text : test::russian_texts(true)) {
     const std::string utf8 = test::to_utf8(text, ENC_WIN);
-    for (int p = ENC_WIN; p <= ENC_MAC; ++p) {
+    for (const int p : test::PAGES) {
       const std::string page = test::from_utf8(utf8, p);
       EXPECT_FALSE(looks(static_cast<Encoding>(p), Encoding::tra, page, 4096)) << p;
     }

@@ -619,11 +619,12 @@ TEST(ReadBack, TheSuggestedToggleReadsBackOnTheRussianManualPages) {
 TEST(Pipes, EveryBlockReadIsConvertedWhereItLies) {
   std::mt19937 rng(17);
   const std::string text = test::russian_texts().front();
-  const char* const pages[] = {"w", "d", "k", "i", "m"};
+  std::vector<std::string> pages;
+  for (const int e : test::PAGES) pages.push_back(test::name_of(e));
   std::vector<std::vector<std::string>> ways;
-  for (const char* a : pages)
-    for (const char* b : pages) ways.push_back({a, b});
-  for (const char* a : pages) {
+  for (const std::string& a : pages)
+    for (const std::string& b : pages) ways.push_back({a, b});
+  for (const std::string& a : pages) {
     ways.push_back({a, "t"});
     ways.push_back({"t", a});
   }

@@ -82,7 +82,8 @@ TEST(Utf8Cli, WhatWasLostIsToldAndFails) {
 TEST(Utf8Cli, AllBytesThroughUtf8AndBack) {
   std::string bytes;
   for (int c = 0; c < 256; ++c) bytes += static_cast<char>(c);
-  for (const char* p : {"w", "d", "k", "i", "m"}) {
+  for (const int e : test::PAGES) {
+    const std::string p = test::name_of(e);
     const auto there = run_murtav({p, "utf8"}, bytes);
     const auto back = run_murtav({"utf8", p}, there.out);
     EXPECT_TRUE(test::same_bytes(back.out, bytes)) << p;

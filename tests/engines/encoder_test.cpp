@@ -68,9 +68,8 @@ TEST_P(OnTier, WorkedExamples) {
 TEST_P(OnTier, EveryCodePageWritesTheSame) {
   const char* text = "Съешь же ещё этих мягких французских булок, да выпей чаю! (ok)\n";
   const std::string want = T + "Sqheshq zhe ethjo ehtix mjagkix francuzskix bulok, da vypej chaju" + T + "! (ok)\n";
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
-    const std::string name(1, "twdkim"[e]);
-    test::check_case({{name, "t"}, test::from_utf8(text, e), want}, tier());
+  for (const int e : test::PAGES) {
+    test::check_case({{test::name_of(e), "t"}, test::from_utf8(text, e), want}, tier());
   }
 }
 

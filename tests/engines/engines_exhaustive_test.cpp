@@ -11,8 +11,7 @@ namespace {
 // tables. One tier and code page per test, so that they run side by side.
 using EveryShortInput = test::TierAndTest<int>;
 INSTANTIATE_TEST_SUITE_P(FastPaths, EveryShortInput,
-                         ::testing::Combine(test::all_tiers(), ::testing::Range(int{ENC_WIN}, int{ENC_MAC} + 1)),
-                         test::TierPageName());
+                         ::testing::Combine(test::all_tiers(), ::testing::ValuesIn(test::PAGES)), test::TierPageName());
 TEST_P(EveryShortInput, EnginesAgreeOnAllInputsOfOneAndTwoBytes) {
   const int e = std::get<1>(GetParam());
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)

@@ -17,7 +17,7 @@ INSTANTIATE_TEST_SUITE_P(FastPaths, Engines, test::all_tiers(), test::TierName()
 TEST_P(Engines, AgreeOnRandomAndRealInput) {
   const auto texts = test::russian_texts();
   std::mt19937 rng(99);
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e)
+  for (const int e : test::PAGES)
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v) {
       const std::string real = convert(settings(ENC_WIN, e), texts.front(), tier());
       const std::string tra = convert(settings(e, ENC_TRA, v), real, tier());

@@ -20,7 +20,7 @@ TEST(RoundTrip, RealRussianTextEveryVersionAndCodePage) {
   std::string all;
   for (const auto& t : texts) all += t;
   ASSERT_GT(all.size(), 500u);
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+  for (const int e : test::PAGES) {
     const std::string src = e == ENC_WIN ? all : convert(settings(ENC_WIN, e), all);
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v) {
       const std::string tra = convert(settings(e, ENC_TRA, v), src);

@@ -13,8 +13,6 @@
 namespace murtav {
 namespace {
 
-constexpr int PAGES[] = {ENC_WIN, ENC_DOS, ENC_KOI, ENC_ISO, ENC_MAC};
-
 struct Outcome {
   std::string out;
   Losses losses;
@@ -125,7 +123,7 @@ struct PageCases {
 const PageCases& into_page(std::size_t k) {
   static const std::vector<PageCases> cases = [] {
     std::vector<PageCases> c;
-    for (const int p : PAGES) {
+    for (const int p : test::PAGES) {
       c.push_back({utf8_texts().all, {}});
       for (const std::string& u : c.back().inputs) c.back().want.push_back(reference(ENC_UTF8, p, u));
     }
@@ -140,11 +138,11 @@ const PageCases& from_page(std::size_t k) {
     for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
     const Texts& t = utf8_texts();
     std::vector<PageCases> c;
-    for (std::size_t j = 0; j < std::size(PAGES); ++j) {
+    for (std::size_t j = 0; j < std::size(test::PAGES); ++j) {
       c.push_back({{all, all + all + all}, {}});
       for (std::size_t i = 0; i < t.all.size(); ++i)
         c.back().inputs.push_back(into_page(j).want[(i + t.real) % t.all.size()].out);
-      for (const std::string& in : c.back().inputs) c.back().want.push_back(reference(PAGES[j], ENC_UTF8, in));
+      for (const std::string& in : c.back().inputs) c.back().want.push_back(reference(test::PAGES[j], ENC_UTF8, in));
     }
     return c;
   }();
@@ -160,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Utf8Pages, OnTier, test::all_tiers(), test::TierName())
 // with ill-formed bytes, whole and in pieces of every small size (a sequence
 // cut between pieces), each tier gives the reference's bytes and report.
 TEST_P(OnTier, AgreeWithTheReference) {
-  for (std::size_t k = 0; k < std::size(PAGES); ++k) {
-    const int p = PAGES[k];
+  for (std::size_t k = 0; k < std::size(test::PAGES); ++k) {
+    const int p = test::PAGES[k];
     const PageCases& c = into_page(k);
     for (std::size_t i = 0; i < c.inputs.size(); ++i) {
       const std::string& u = c.inputs[i];
@@ -179,8 +177,8 @@ TEST_P(OnTier, AgreeWithTheReference) {
 // And from each page: every byte, and the pages' text that the way there
 // made, whole and in pieces.
 TEST_P(OnTier, FromEachPageAsTheReference) {
-  for (std::size_t k = 0; k < std::size(PAGES); ++k) {
-    const int p = PAGES[k];
+  for (std::size_t k = 0; k < std::size(test::PAGES); ++k) {
+    const int p = test::PAGES[k];
     const PageCases& c = from_page(k);
     for (std::size_t i = 0; i < c.inputs.size(); ++i) {
       ASSERT_TRUE(

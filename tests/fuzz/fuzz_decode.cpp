@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace murtav;
   if (size < 2) return 0;
-  const int e = ENC_WIN + data[0] % 5;
-  const int v = 10 + (data[0] / 5) % 6;
+  const int e = test::PAGES[data[0] % std::size(test::PAGES)];
+  const int v = 10 + (data[0] / std::size(test::PAGES)) % 6;
   // data[0] / 30 runs from 0 to 8: every tier meets every page and version.
   const simd::Tier tier = test::tier_of(data[0] / 30u);
   const std::string toggle = data[1] % 4 == 0 ? std::string() : std::string(1, static_cast<char>(data[1]));

@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace murtav;
   if (size < 1) return 0;
-  const int a = ENC_WIN + data[0] % 5, b = ENC_WIN + (data[0] / 5) % 5;
+  constexpr std::size_t n = std::size(test::PAGES);
+  const int a = test::PAGES[data[0] % n], b = test::PAGES[(data[0] / n) % n];
   const std::string in(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string out = test::convert(test::settings(a, b), in, false, 1 + data[0] % 7 * 1000);
   FUZZ_CHECK(out.size() == in.size());

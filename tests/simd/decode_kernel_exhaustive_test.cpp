@@ -11,7 +11,7 @@ namespace {
 TEST_P(DecodeKernels, EveryPairAtEveryPlaceOfTheWindow) {
   const int v = std::get<1>(GetParam());
   for (const std::string toggle : {"`", "h", "o"})
-    for (int e = ENC_WIN; e <= ENC_MAC; ++e)
+    for (const int e : test::PAGES)
       for (int a = 0; a < 256; ++a)
         for (int shift : {0, 1}) {
           std::string in = toggle + std::string(shift, 'd');

@@ -17,8 +17,7 @@ namespace {
 // two bytes, blanks, and one more chance to open a stretch.
 using EveryBytePair = test::TierAndTest<int>;
 INSTANTIATE_TEST_SUITE_P(EncodeKernels, EveryBytePair,
-                         ::testing::Combine(test::all_tiers(), ::testing::Range(int{ENC_WIN}, int{ENC_MAC} + 1)),
-                         test::TierPageName());
+                         ::testing::Combine(test::all_tiers(), ::testing::ValuesIn(test::PAGES)), test::TierPageName());
 TEST_P(EveryBytePair, InsideAStretch) {
   const int e = std::get<1>(GetParam());
   const std::string filler = test::from_utf8("шумные жуки, щи и чаща", e);
@@ -47,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(EncodeKernels, OnTier, test::all_tiers(), test::TierNam
 // slice, so a slice ends with it).
 TEST_P(OnTier, AtBlockSliceAndChunkEdges) {
   constexpr std::size_t HALF_CHUNK = CHUNK / 2;
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+  for (const int e : test::PAGES) {
     const std::string word = test::from_utf8("жужжит", e), key = test::from_utf8("йо", e),
                       yk = test::from_utf8("ыа", e), big = test::from_utf8("Шщ", e);
     for (int v : {10, 13, 15}) {

@@ -49,12 +49,12 @@ struct Pools {
 // two pages with capitals 32 below their small letters take the short lookup.
 TEST(EncodeKernels, LanesAreMadeForEveryVersionAndPage) {
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
-    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+    for (const int e : test::PAGES) {
       const EncodeLanes& t = encode_lanes(v, Encoding(e));
       EXPECT_TRUE(t.usable) << v << " " << e;
       EXPECT_GE(t.rounds, 1);
       EXPECT_EQ(t.joiners, v >= 13 ? 2 : 0) << v << " " << e;
-      EXPECT_EQ(t.folded, e == ENC_WIN || e == ENC_KOI) << v << " " << e;
+      EXPECT_EQ(t.folded, e == ENC_WIN || e == ENC_KOI || e == ENC_KOIU) << v << " " << e;
       if (t.folded) {
         EXPECT_EQ(t.rounds, 2) << v << " " << e;
       }
@@ -71,7 +71,7 @@ TEST_P(VectorTier, RunsEveryVersionAndPage) {
   ASSERT_TRUE(kern.encode_run && kern.latin_copy);
   std::map<std::tuple<bool, int, bool, int>, simd::EncodeRun> by_shape;
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
-    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+    for (const int e : test::PAGES) {
       const EncodeLanes& t = encode_lanes(v, Encoding(e));
       const simd::EncodeRun run = kern.encode_run(t);
       ASSERT_NE(run, nullptr) << "v" << v << " page " << e;
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(EncodeKernels, CopyKernels, test::vector_tiers(), test:
 TEST_P(RunKernels, AgreeWithThePairTable) {
   std::mt19937 rng(31);
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
-    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+    for (const int e : test::PAGES) {
       const EncodeLanes& t = encode_lanes(v, Encoding(e));
       const simd::Kernels& kern = kernels();
       const simd::EncodeRun run = kern.encode_run ? kern.encode_run(t) : nullptr;
@@ -151,7 +151,7 @@ TEST_P(RunKernels, GoOnThroughLatinText) {
   std::mt19937 rng(33);
   int opening = 0, ending_in_latin = 0;  // that the inputs do go through Latin text
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
-    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+    for (const int e : test::PAGES) {
       const EncodeLanes& t = encode_lanes(v, Encoding(e));
       const simd::Kernels& kern = kernels();
       const simd::EncodeRun run = kern.encode_run ? kern.encode_run(t) : nullptr;
@@ -237,7 +237,7 @@ TEST_P(RunKernels, GoOnThroughLatinText) {
 // end with none before it, and the bytes before it copied.
 TEST_P(CopyKernels, StopAtTheFirstLetter) {
   std::mt19937 rng(32);
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+  for (const int e : test::PAGES) {
     const EncodeLanes& t = encode_lanes(15, Encoding(e));
     const simd::Kernels& kern = kernels();
     if (!kern.encode_run || !kern.encode_run(t)) continue;
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(EncodeKernels, OnTier, test::all_tiers(), test::TierNam
 // A two-letter key at every place in and around a vector, its second letter
 // the first byte of the next one or the last of the input included.
 TEST_P(OnTier, KeysAtEveryOffset) {
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+  for (const int e : test::PAGES) {
     const std::string filler = test::from_utf8("шумные жуки, щи и чаща; шумные жуки, щи и чаща", e);
     for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
       for (const char* key : {"йо", "ЙО", "Йа", "ыу", "ЫА", "йй", "й", "ы"})
@@ -288,7 +288,7 @@ TEST_P(OnTier, KeysAtEveryOffset) {
 // early in it, which the kernel goes through with a toggle character, moves
 // the vectors that follow: by every amount over the lengths of the word.
 TEST_P(OnTier, JoinerAtASliceEndAfterEveryShift) {
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+  for (const int e : test::PAGES) {
     const std::string word = test::from_utf8("жучищем ", e);
     // The joiners of each version: ы in 13, й from 14 on.
     for (const auto& [v, key] : {std::pair{13, "ыа"}, std::pair{13, "ЫО"}, std::pair{15, "йу"}, std::pair{15, "ЙО"}})
@@ -306,8 +306,7 @@ TEST_P(OnTier, JoinerAtASliceEndAfterEveryShift) {
 // read in blocks that cut it anywhere, slices and the chunk included.
 using RandomText = test::TierAndTest<int>;
 INSTANTIATE_TEST_SUITE_P(EncodeKernels, RandomText,
-                         ::testing::Combine(test::all_tiers(), ::testing::Range(int{ENC_WIN}, int{ENC_MAC} + 1)),
-                         test::TierPageName());
+                         ::testing::Combine(test::all_tiers(), ::testing::ValuesIn(test::PAGES)), test::TierPageName());
 TEST_P(RandomText, AgreesWithTheReference) {
   const int e = std::get<1>(GetParam());
   const Pools pools(e);
@@ -329,7 +328,7 @@ TEST_P(RandomText, AgreesWithTheReference) {
 // run ending at a Latin letter, a letter, or the end, and the stretch begun at
 // and around a vector's width.
 TEST_P(OnTier, ToggleTextsOfEverySize) {
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+  for (const int e : test::PAGES) {
     const Pools pools(e);
     const std::string word = test::from_utf8("жучий щиЙо", e);
     const std::string toggles[] = {"",
@@ -365,7 +364,7 @@ TEST_P(OnTier, ToggleTextsOfEverySize) {
 // text in the same call. After the run: Latin text with a letter in the same
 // vector, Latin text longer than a vector, or a last Latin letter.
 TEST_P(OnTier, RunsOfOtherBytesAcrossAVectorEdge) {
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+  for (const int e : test::PAGES) {
     const Pools pools(e);
     const std::string word = test::from_utf8("жучийщаЙоыЁё", e);
     const char high_other = pools.others.back();

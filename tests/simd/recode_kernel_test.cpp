@@ -21,8 +21,8 @@ INSTANTIATE_TEST_SUITE_P(RecodeKernels, Kernel, test::all_tiers(), test::TierNam
 TEST_P(Kernel, EveryByteOfEveryPairAtEveryAlignmentAndLength) {
   constexpr std::size_t GUARD = 64, MOST = 256 + 64;
   const simd::Recode recode = kernels().recode;
-  for (int a = ENC_WIN; a <= ENC_MAC; ++a)
-    for (int b = ENC_WIN; b <= ENC_MAC; ++b) {
+  for (const int a : test::PAGES)
+    for (const int b : test::PAGES) {
       const RecodeTable t = make_recode_table(Encoding(a), Encoding(b));
       const ByteMap& map = *t.map;
       alignas(64) std::uint8_t in[GUARD + MOST + GUARD], out[GUARD + MOST + GUARD], place[GUARD + MOST + GUARD];

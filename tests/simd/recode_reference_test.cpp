@@ -40,8 +40,9 @@ INSTANTIATE_TEST_SUITE_P(FastPaths, Recoding, test::all_tiers(), test::TierName(
 TEST_P(Recoding, AgreesWithTheReference) {
   std::mt19937 rng(8);
   for (int round = 0; round < 400; ++round) {
-    const int a = ENC_WIN + round % 5, b = ENC_WIN + (round / 5) % 5;
-    const char yo[] = {static_cast<char>(codetab[a][6]), static_cast<char>(codetab[a][39])};
+    constexpr int n = static_cast<int>(std::size(test::PAGES));
+    const int a = test::PAGES[round % n], b = test::PAGES[(round / n) % n];
+    const char yo[] = {static_cast<char>(codetab[a][YO]), static_cast<char>(codetab[a][CAPITAL_YO])};
     const bool textlike = round % 2;
     std::string in(round < 140 ? round / 2 : rng() % 70000, '\0');
     for (char& c : in) {

@@ -507,7 +507,7 @@ TEST(Stress, DecoderRandomStructured) {
   const long rounds = env("STRESS_ROUNDS", 300);
   for (long round = 0; round < rounds; ++round) {
     const int v = VERSION_MIN + static_cast<int>(rng() % NVERSIONS);
-    const int e = ENC_WIN + static_cast<int>(rng() % 5);
+    const int e = test::PAGES[rng() % std::size(test::PAGES)];
     const auto ts = toggles_for(e, rng);
     const std::string toggle = ts[rng() % ts.size()];
     std::vector<std::size_t> marks;
@@ -521,7 +521,7 @@ TEST(Stress, EncoderRandomStructured) {
   const long rounds = env("STRESS_ROUNDS", 300);
   for (long round = 0; round < rounds; ++round) {
     const int v = VERSION_MIN + static_cast<int>(rng() % NVERSIONS);
-    const int e = ENC_WIN + static_cast<int>(rng() % 5);
+    const int e = test::PAGES[rng() % std::size(test::PAGES)];
     const auto ts = toggles_for(e, rng);
     const std::string toggle = ts[rng() % ts.size()];
     std::vector<std::size_t> marks;
@@ -537,7 +537,7 @@ TEST(Stress, SoupOfRuns) {
   const long rounds = env("STRESS_ROUNDS", 300);
   for (long round = 0; round < rounds; ++round) {
     const int v = VERSION_MIN + static_cast<int>(rng() % NVERSIONS);
-    const int e = ENC_WIN + static_cast<int>(rng() % 5);
+    const int e = test::PAGES[rng() % std::size(test::PAGES)];
     const auto ts = toggles_for(e, rng);
     const std::string toggle = ts[rng() % ts.size()];
     const Classes c = classes(e, toggle);
@@ -566,7 +566,7 @@ TEST(Stress, EveryToggleByte) {
   for (int tb = 0; tb < 256; ++tb)
     for (long k = 0; k < per; ++k) {
       const int v = VERSION_MIN + static_cast<int>(rng() % NVERSIONS);
-      const int e = ENC_WIN + static_cast<int>(rng() % 5);
+      const int e = test::PAGES[rng() % std::size(test::PAGES)];
       std::string toggle(1, static_cast<char>(tb));
       if (rng() % 3 == 0) toggle += "x`";
       std::vector<std::size_t> marks;
@@ -585,7 +585,7 @@ TEST(Stress, ConverterPiecesAgreeWithTheReference) {
   const long rounds = env("STRESS_ROUNDS", 300);
   for (long round = 0; round < rounds; ++round) {
     const int v = VERSION_MIN + static_cast<int>(rng() % NVERSIONS);
-    const int e = ENC_WIN + static_cast<int>(rng() % 5);
+    const int e = test::PAGES[rng() % std::size(test::PAGES)];
     const auto ts = toggles_for(e, rng);
     std::string toggle = ts[rng() % ts.size()];
     if (toggle.find_first_not_of(' ') == std::string::npos) toggle.clear();  // as the library does
@@ -639,7 +639,7 @@ TEST(Stress, ConverterPiecesAgreeWithTheReference) {
 
 // Inputs that end right at an edge, on each kind of last byte or two.
 TEST(Stress, InputEndsAtAnEdge) {
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+  for (const int e : test::PAGES) {
     const int v = 10 + e;  // 11..15
     const std::string toggle = e % 2 ? "`" : "o";
     const std::string y = page_bytes("ы", e), o = page_bytes("у", e), a = page_bytes("б", e);
@@ -664,7 +664,7 @@ TEST(Stress, InputEndsAtAnEdge) {
 // each short event, for the encoder.
 TEST(Stress, EncoderRunEndsAtEveryEdge) {
   std::mt19937 rng(3);
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+  for (const int e : test::PAGES) {
     const int v = 13 + (e % 3);
     const std::string toggle = e == ENC_KOI ? std::string("") : e == ENC_ISO ? std::string("zh") : "`";
     const Classes c = classes(e, toggle);

@@ -20,7 +20,7 @@ using test::settings;
 using test::unhex;
 
 // The 66 letters, canonical order, as each code page's published chart gives them.
-const std::string golden[6] = {
+const std::string golden[] = {
     "",
     "e0e1e2e3e4e5b8e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeffc0c1c2c3c4c5a8c6c7c8c9cacbcccdcecfd0d1d2d3d4d5d6"
     "d7d8d9dadbdcdddedf",
@@ -32,12 +32,15 @@ const std::string golden[6] = {
     "c7c8c9cacbcccdcecf",
     "e0e1e2e3e4e5dee6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfedf808182838485dd868788898a8b8c8d8e8f90919293949596"
     "9798999a9b9c9d9e9f",
+    // KOI8-U (RFC 2319): the Russian letters where KOI8-R has them.
+    "c1c2d7c7c4c5a3d6dac9cacbcccdcecfd0d2d3d4d5c6c8c3dedbdddfd9d8dcc0d1e1e2f7e7e4e5b3f6fae9eaebecedeeeff0f2f3f4f5e6e8e3"
+    "fefbfdfff9f8fce0f1",
 };
 
 std::string table_bytes(int enc) { return std::string(reinterpret_cast<const char*>(codetab[enc]), NLETTERS); }
 
 TEST(CodeTables, MatchPublishedChartsAndTheSystemIconv) {
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+  for (const int e : test::PAGES) {
     SCOPED_TRACE(e);
     EXPECT_EQ(table_bytes(e), unhex(golden[e]));
     EXPECT_EQ(table_bytes(e), test::from_utf8(test::ALPHABET_UTF8, e));
@@ -54,7 +57,7 @@ TEST(CodeTables, UnicodeTableHoldsLowBytesOfCodePoints) {
 
 TEST(CodeTables, CharactersAreWhatTheSystemIconvReads) {
   std::string missing;
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+  for (const int e : test::PAGES) {
     const auto chars = test::system_chars(e);
     if (!chars) {
       missing += std::string(" ") + test::iconv_name(e);
@@ -82,7 +85,7 @@ TEST(LetterPosition, TellingLookups) {
     EXPECT_EQ(letter_position(k.c, codetab[k.enc]), k.pos) << k.c << " in " << k.enc;
     EXPECT_EQ(reference::findlett(k.c, codetab[k.enc]), k.pos) << k.c << " in " << k.enc;
   }
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+  for (const int e : test::PAGES) {
     for (int c = 0; c < 0x80; ++c) {
       EXPECT_EQ(letter_position(c, codetab[e]), -1);
       EXPECT_EQ(reference::findlett(c, codetab[e]), -1);
@@ -143,10 +146,10 @@ TEST(Recode, AllBytesThroughAllPairs) {
   const std::string all = all_bytes();
   std::string missing;
   std::optional<std::array<std::int32_t, 256>> chars[NENCODINGS];
-  for (int e = ENC_WIN; e <= ENC_MAC; ++e)
+  for (const int e : test::PAGES)
     if (!(chars[e] = test::system_chars(e))) missing += std::string(" ") + test::iconv_name(e);
-  for (int a = ENC_WIN; a <= ENC_MAC; ++a)
-    for (int b = ENC_WIN; b <= ENC_MAC; ++b) {
+  for (const int a : test::PAGES)
+    for (const int b : test::PAGES) {
       if (a == b || !chars[a] || !chars[b]) continue;
       const std::string want = expected_recoding(a, b, *chars[a], *chars[b]);
       const Settings s = settings(a, b);
@@ -188,6 +191,11 @@ TEST(Recode, NamedCases) {
       // і no longer meets Ё in B3.
       {ENC_WIN, ENC_KOI, "9A 9C 9E A3 B3 BF", "A0 A8 A9 B0 B7 B8", nullptr},
       {ENC_KOI, ENC_WIN, "A0 A8 A9 B0 B7 B8 B3", "9A 9C 9E A3 B3 BF A8", nullptr},
+      // KOI8-U's Ukrainian letters, which CP1251 has too, arrive as
+      // themselves; where KOI8-R has box drawing there, KOI8-U lacks it.
+      {ENC_WIN, ENC_KOIU, "BA B3 BF B4 AA B2 AF A5", "A4 A6 A7 AD B4 B6 B7 BD", "єіїґЄІЇҐ"},
+      {ENC_KOIU, ENC_KOI, "A4 A6 A7 AD C1 A3 B3", "A4 A6 A7 AD C1 A3 B3", nullptr},
+      {ENC_DOS, ENC_KOIU, "F2 F3 F4 F5 C4 DA", "B4 A4 B7 A7 80 82", "ЄєЇї─┌"},
       {ENC_WIN, ENC_DOS, "", "", nullptr},
   };
   for (const Case& k : cases) {
@@ -209,7 +217,8 @@ TEST(Recode, RealLineComesBack) {
   const std::string line = "Цена 100 € — «Ёлка» №5, “так”… ї і ° ©";
   const std::string win = test::from_utf8(line, ENC_WIN);
   ASSERT_EQ(test::to_utf8(win, ENC_WIN), line);
-  for (int b = ENC_DOS; b <= ENC_MAC; ++b) {
+  for (const int b : test::PAGES) {
+    if (b == ENC_WIN) continue;
     const std::string there = convert(settings(ENC_WIN, b), win);
     ASSERT_EQ(there.size(), win.size());
     EXPECT_EQ(convert(settings(b, ENC_WIN), there), win) << b;
@@ -226,8 +235,8 @@ TEST(Recode, RealLineComesBack) {
 // through the program run as a process; the letters land at their positions.
 TEST(Recode, TheWayBackUndoesEveryPair) {
   const std::string all = all_bytes();
-  for (int a = ENC_WIN; a <= ENC_MAC; ++a)
-    for (int b = ENC_WIN; b <= ENC_MAC; ++b) {
+  for (const int a : test::PAGES)
+    for (const int b : test::PAGES) {
       SCOPED_TRACE(std::to_string(a) + " to " + std::to_string(b));
       for (bool reference : {false, true}) {
         const std::string there = convert(settings(a, b), all, reference);
@@ -246,8 +255,8 @@ TEST(Recode, TheWayBackUndoesEveryPair) {
 
 TEST(Recode, LettersAndAsciiGoThereAndBack) {
   const std::string text = "Hello, " + test::ALPHABET_UTF8 + "\n0123 {}~\t\r\n";
-  for (int a = ENC_WIN; a <= ENC_MAC; ++a)
-    for (int b = ENC_WIN; b <= ENC_MAC; ++b) {
+  for (const int a : test::PAGES)
+    for (const int b : test::PAGES) {
       const std::string src = test::from_utf8(text, a);
       const std::string there = convert(settings(a, b), src);
       EXPECT_EQ(there, test::from_utf8(text, b));

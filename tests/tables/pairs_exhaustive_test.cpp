@@ -30,7 +30,7 @@ TEST(FastPaths, PairTablesAgreeWithTheListWalk) {
   std::mt19937 rng(7);
   const std::string key_letters = "AaBbCcEeHhJjKkOoQqSsTtUuWwXxYyZz0 ,\x80";
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
-    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+    for (const int e : test::PAGES) {
       const std::uint16_t* G = decode_pairs(v, Encoding(e));
       const EncodePairs& E = encode_pairs(v, Encoding(e));
       r.cv.ch.curtab = codetab[e];

@@ -27,10 +27,10 @@ using test::Rewriter;
 // The letter maps are the reference's findlett, and each recoding map gives,
 // byte by byte, what the reference path works out from the character tables.
 TEST(FastPaths, ByteMapsAgreeWithTheReferenceOnEveryByte) {
-  for (int a = ENC_WIN; a <= ENC_MAC; ++a)
+  for (const int a : test::PAGES)
     for (int c = 0; c < 256; ++c) {
       EXPECT_EQ((*letter_maps[a])[c], reference::findlett(c, codetab[a]) + 1);
-      for (int b = ENC_WIN; b <= ENC_MAC; ++b) {
+      for (const int b : test::PAGES) {
         const std::string in(1, static_cast<char>(c));
         const std::string want = a == b ? in : convert(settings(a, b), in, true);
         EXPECT_EQ((*recode_maps[a][b])[c], static_cast<unsigned char>(want.at(0))) << a << " to " << b << ": " << c;
@@ -46,7 +46,7 @@ TEST(FastPaths, ByteMapsAgreeWithTheReferenceOnEveryByte) {
 TEST(FastPaths, EncodePairsHoldEveryPairOfBytes) {
   Rewriter r;
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
-    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+    for (const int e : test::PAGES) {
       const EncodePairs& E = encode_pairs(v, Encoding(e));
       const ByteMap& letters = *letter_maps[e];
       r.cv.ch.curtab = codetab[e];
@@ -86,7 +86,7 @@ TEST(FastPaths, EncodePairsHoldEveryPairOfBytes) {
 // on every pair of bytes.
 TEST(FastPaths, KernelTablesAgreeWithThePairTable) {
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
-    for (int e = ENC_WIN; e <= ENC_MAC; ++e) {
+    for (const int e : test::PAGES) {
       const DecodeTables t = make_decode_tables(v, Encoding(e));
       const std::uint16_t* G = decode_pairs(v, Encoding(e));
       for (unsigned b0 = 0; b0 < 256; ++b0)

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "murtav/murtav.hpp"
 #include "simd/kernels.hpp"
 #include "simd/tier.hpp"
 
@@ -53,10 +54,16 @@ using TierTest = TierFixture<Tier>;
 template <class T>
 using TierAndTest = TierFixture<std::tuple<Tier, T>>;
 
-// The code pages by the names the tests' output gives them.
-inline const char* page_name(int e) {
-  static const char* const names[] = {"tra", "win", "dos", "koi", "iso", "mac"};
-  return e >= 0 && e < static_cast<int>(std::size(names)) ? names[e] : "page";
+// The encodings by a name the command line takes, as a test's name may have it:
+// the short one, else the first charset name without its dashes ("koi8u").
+inline std::string page_name(int e) {
+  if (e < 0 || e >= static_cast<int>(encodings().size())) return "page";
+  const EncodingNames& n = encodings()[static_cast<std::size_t>(e)];
+  if (n.short_name) return n.short_name;
+  std::string name;
+  for (const char* c = n.charset_names; *c && *c != ' '; ++c)
+    if (*c != '-') name += *c;
+  return name;
 }
 
 // Names of the instances: avx2; avx2_v15 with a version; avx2_koi with a page.
