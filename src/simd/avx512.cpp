@@ -98,11 +98,6 @@ Tally count_with(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std
   return {count, found};
 }
 
-Tally watch_count(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* lo,
-                  const std::uint8_t* hi) {
-  return count_with<1>(p, n, t, {lo, nullptr}, {hi, nullptr});
-}
-
 Tally watch_tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const CandidateTables& c) {
   return count_with<2>(p, n, t, {c.lo[0], c.lo[1]}, {c.hi[0], c.hi[1]});
 }
@@ -547,7 +542,6 @@ const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, co
 
 Recode avx512_recode() { return avx512::recode; }
 LatinCopy avx512_latin_copy() { return avx512::latin_copy; }
-WatchCount avx512_watch_count() { return avx512::watch_count; }
 WatchTally avx512_watch_tally() { return avx512::watch_tally; }
 WatchSieve avx512_watch_sieve() { return avx512::watch_sieve; }
 

@@ -9,7 +9,6 @@ extern const Kernels scalar_kernels;
 extern const Kernels sse41_kernels;
 extern const Kernels avx2_kernels;
 Recode avx512_recode();
-WatchCount avx512_watch_count();
 WatchTally avx512_watch_tally();
 WatchSieve avx512_watch_sieve();
 const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
@@ -24,9 +23,7 @@ namespace {
 // The AVX2 tier's, with what AVX-512 does better in their place.
 Kernels make_avx512() {
   Kernels k = avx2_kernels;
-  k.tier = Tier::avx512;
   k.recode = avx512_recode();
-  k.watch_count = avx512_watch_count();
   k.watch_tally = avx512_watch_tally();
   k.watch_sieve = avx512_watch_sieve();
   k.decode = avx512_decode;

@@ -49,8 +49,6 @@ template <int K>
 inline V16 shr16(V16 a) {
   return {_mm_srli_epi16(a.r, K)};
 }
-inline V16 unpack_lo(V16 a, V16 b) { return {_mm_unpacklo_epi8(a.r, b.r)}; }
-inline V16 unpack_hi(V16 a, V16 b) { return {_mm_unpackhi_epi8(a.r, b.r)}; }
 // The high bits.
 inline V16::Mask mask(V16 a) { return static_cast<V16::Mask>(_mm_movemask_epi8(a.r)); }
 inline bool any(V16 a) { return !_mm_testz_si128(a.r, a.r); }

@@ -45,8 +45,6 @@ template <int K>
 inline V32 shr16(V32 a) {
   return {_mm256_srli_epi16(a.r, K)};
 }
-inline V32 unpack_lo(V32 a, V32 b) { return {_mm256_unpacklo_epi8(a.r, b.r)}; }
-inline V32 unpack_hi(V32 a, V32 b) { return {_mm256_unpackhi_epi8(a.r, b.r)}; }
 inline V32::Mask mask(V32 a) { return static_cast<V32::Mask>(_mm256_movemask_epi8(a.r)); }
 inline bool any(V32 a) { return !_mm256_testz_si256(a.r, a.r); }
 inline std::uint64_t sum_bytes(V32 a) {
