@@ -14,6 +14,7 @@ namespace murtav::simd {
 
 MURTAV_TARGET_BEGIN(MURTAV_TIER_FEATURES)
 namespace MURTAV_TIER {
+#include "simd/masks.inl"
 #include "simd/vec128.inl"
 #if MURTAV_TIER_WIDTH == 32
 #include "simd/vec256.inl"

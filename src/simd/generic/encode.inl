@@ -4,9 +4,7 @@
 namespace encode {
 
 constexpr std::size_t W = V::width;
-
-// The lanes below n, which may be W.
-inline typename V::Mask lanes_below(unsigned n) { return static_cast<typename V::Mask>((1ull << n) - 1); }
+using Mask = typename V::Mask;
 
 // Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
 alignas(32) constexpr std::uint8_t row_bit[32] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128,
@@ -24,9 +22,18 @@ inline typename X::Mask letters(const EncodeLanes& t, X v) {
 
 // The run of other bytes just before byte n, given the mask of the bytes that
 // are not other; -1 where it may go on before the vector.
-inline int others_before(unsigned not_other, unsigned n) {
-  const std::uint64_t below = not_other & ((1ull << n) - 1);
-  return below ? static_cast<int>(n) - 64 + __builtin_clzll(below) : -1;
+inline int others_before(Mask not_other, unsigned n) {
+  const Mask below = not_other & lanes_below<Mask>(n);
+  return below ? static_cast<int>(n - 1 - highest(below)) : -1;
+}
+
+// The first lane of a and then b, two vectors one after the other; a | b is
+// not 0. One mask of both where it fits a word, which spares a branch.
+inline unsigned first_of_two(Mask a, Mask b) {
+  if constexpr (2 * W <= 64)
+    return lowest(std::uint64_t{a} | std::uint64_t{b} << W);
+  else
+    return a ? lowest(a) : W + lowest(b);
 }
 
 // The run of other bytes that ends at lane n of the vector at b, which has
@@ -36,8 +43,8 @@ inline int others_before(unsigned not_other, unsigned n) {
 inline int others_behind(const EncodeLanes& t, const std::uint8_t* b, unsigned n) {
   const V16 v = V16::load(b - 16);
   const V16 latin_at = gt(V16::splat(BEYOND_Z), (v | V16::splat(0x20)) + V16::splat(0x80 - 'a'));
-  const unsigned significant = letters(t, v) | mask(latin_at);
-  return significant ? static_cast<int>(n) + __builtin_clz(significant) - 16 : -1;
+  const V16::Mask significant = letters(t, v) | mask(latin_at);
+  return significant ? static_cast<int>(n + 15 - highest(significant)) : -1;
 }
 
 // The toggle in front of the r other bytes that end at o. They are the r
@@ -52,10 +59,9 @@ inline std::uint8_t* close_before(const std::uint8_t* q, std::uint8_t* o, int r,
 }
 
 // The text of each joiner in the mask joined, in place of what it writes alone.
-inline void put_joiners(const EncodeLanes& t, const std::uint8_t* q, unsigned joined, std::uint8_t* f,
-                        std::uint8_t* s) {
+inline void put_joiners(const EncodeLanes& t, const std::uint8_t* q, Mask joined, std::uint8_t* f, std::uint8_t* s) {
   for (; joined; joined &= joined - 1) {
-    const auto i = static_cast<unsigned>(__builtin_ctz(joined));
+    const unsigned i = lowest(joined);
     const int j = t.joiners > 1 && q[i] == t.joiner[1][0];
     f[i] = t.joiner_text[j][0];
     s[i] = t.joiner_text[j][1];
@@ -67,11 +73,11 @@ inline void put_joiners(const EncodeLanes& t, const std::uint8_t* q, unsigned jo
 // rest at the second. Returns the bytes that can be widened from the start: n,
 // or the first one whose rewrite does not fit that form. Out of line, as a
 // walk the kernels seldom take.
-[[gnu::noinline]] inline unsigned apply_pairs(const EncodePairs& pairs, const std::uint8_t* q, unsigned context,
-                                              unsigned n, std::uint8_t* f, std::uint8_t* s) {
+[[gnu::noinline]] inline unsigned apply_pairs(const EncodePairs& pairs, const std::uint8_t* q, Mask context, unsigned n,
+                                              std::uint8_t* f, std::uint8_t* s) {
   unsigned taken = n;
   while (context) {
-    const auto i = static_cast<unsigned>(__builtin_ctz(context));
+    const unsigned i = lowest(context);
     context &= context - 1;
     if (i == taken) continue;
     const std::uint32_t e = pairs(q + i);
@@ -139,13 +145,13 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
     const V latin_at = gt(beyond_z, (v | fold) + shift);
     const V context_at = F ? zero : eq(s, none);
     V at = zero;
-    const unsigned stops = mask(latin_at | context_at);
+    const Mask stops = mask(latin_at | context_at);
     // Joiners before a letter of their set, which is marked in the high bit
     // of the second byte, a byte further on. As masks, the byte after is one
     // shift away across the whole vector; in a vector it took a lane permute
     // on the way to the branch, or a stop where a joiner ended a half. One at
     // the end of the vector stops it for the exact test.
-    unsigned joins = 0;
+    Mask joins = 0;
     if constexpr (J > 0) {
       if constexpr (F && J > 1) {
         at = eq(i0, V::load_aligned(t.folded_joiner));
@@ -153,7 +159,7 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
         at = eq(v, V::load_aligned(t.joiner[0]));
         if constexpr (J > 1) at = at | eq(v, V::load_aligned(t.joiner[1]));
       }
-      joins = mask(at) & (mask(s) >> 1 | 1u << (W - 1));
+      joins = mask(at) & (mask(s) >> 1 | Mask{1} << (W - 1));
     }
     // The straight way first and apart, so that it sets up nothing that only
     // a stop needs, and the next load does not wait for this vector's stops.
@@ -172,25 +178,25 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
         continue;
       }
     }
-    const unsigned latin = mask(latin_at);
-    unsigned context = F ? 0u : mask(context_at), joined = 0;
+    const Mask latin = mask(latin_at);
+    Mask context = F ? 0 : mask(context_at), joined = 0;
     if constexpr (J > 0) {
-      const unsigned marked = mask(s) & ~context;
-      joined = mask(at) & (marked >> 1 | static_cast<unsigned>(t.joins[q[W]]) << (W - 1));
+      const Mask marked = mask(s) & ~context;
+      joined = mask(at) & (marked >> 1 | static_cast<Mask>(t.joins[q[W]]) << (W - 1));
     }
     s = s & low7;
     // The lanes that write one byte; the case of a second does not change that.
     V one = eq(s, zero);
     if constexpr (F) s = s ^ andnot(one, v & fold);
     unsigned n = W;
-    const unsigned needs_pairs = context;
+    const Mask needs_pairs = context;
     if (latin) {
-      n = static_cast<unsigned>(__builtin_ctz(latin));
-      context &= (1u << n) - 1;
-      joined &= (1u << n) - 1;
+      n = lowest(latin);
+      context &= lanes_below<Mask>(n);
+      joined &= lanes_below<Mask>(n);
     }
     // A letter writes an ASCII byte first, another high byte itself.
-    const unsigned letter = (mask(v) & ~mask(f)) | context;
+    const Mask letter = (mask(v) & ~mask(f)) | context;
     int others = others_before(letter | latin, n);
     // A run that began in an earlier vector of this call: its bytes are
     // written as they are, so the toggle can still go in front of them.
@@ -207,9 +213,9 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
     }
     // All of the vector is widened even where it stops early: what lies past
     // the stop is within the room and written over later.
-    const typename V::Mask two = ~mask(one);
+    const Mask two = ~mask(one);
     store_widened(f, s, two, o);
-    o += n + count_bits<V>(two & lanes_below(n));
+    o += n + count_bits<V>(two & lanes_below<Mask>(n));
     q += n;
     if (n < W) {
       if (toggle < 0 || !(latin >> n & 1) || others < 0 || others > 16 || last - q < 16)
@@ -217,8 +223,8 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
       o = close_before(q, o, others, toggle);
       // Short Latin text ends in this vector, where its mask tells the next
       // letter: no wait for a load and a test of the bytes after the stop.
-      if (const unsigned ahead = (letter | needs_pairs) >> n; ahead != 0 && last - q >= std::ptrdiff_t{W}) {
-        const auto k = static_cast<unsigned>(__builtin_ctz(ahead));
+      if (const Mask ahead = (letter | needs_pairs) >> n; ahead != 0 && last - q >= std::ptrdiff_t{W}) {
+        const unsigned k = lowest(ahead);
         V::load(q).store(o);
         q += k;
         o += k;
@@ -232,15 +238,16 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
         if (last - q < std::ptrdiff_t{W}) return {q, o, -1, true, opened};
         const V l = V::load(q);
         l.store(o);
-        std::uint64_t found = letters(t, l);
+        const Mask found = letters(t, l);
+        Mask beyond = 0;
         const std::ptrdiff_t stride = last - q >= std::ptrdiff_t{2 * W} ? 2 * W : W;
         if (stride == 2 * W) {
           const V m = V::load(q + W);
           m.store(o + W);
-          found |= static_cast<std::uint64_t>(letters(t, m)) << W;
+          beyond = letters(t, m);
         }
-        if (found) {
-          const auto k = static_cast<unsigned>(__builtin_ctzll(found));
+        if (found | beyond) {
+          const unsigned k = first_of_two(found, beyond);
           q += k;
           o += k;
           break;
@@ -275,7 +282,7 @@ inline const std::uint8_t* latin_copy(const EncodeLanes& t, const std::uint8_t* 
   for (; end - p >= std::ptrdiff_t{W}; p += W, o += W) {
     const V v = V::load(p);
     v.store(o);
-    if (const unsigned found = letters(t, v)) return p + __builtin_ctz(found);
+    if (const Mask found = letters(t, v)) return p + lowest(found);
   }
   return p;
 }

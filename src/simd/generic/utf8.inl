@@ -21,11 +21,13 @@ template <bool Counting>
 inline const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& out,
                                      unsigned& carry, std::uint64_t& line_ends) {
   constexpr std::size_t W = V::width;
+  using Mask = typename V::Mask;
   std::uint8_t* o = out;
-  std::uint64_t c = carry, lf = 0;
+  Mask c = carry;
+  std::uint64_t lf = 0;
   while (static_cast<std::size_t>(end - q) > W) {
     const V v = V::load(q);
-    const std::uint64_t high = mask(v);
+    const Mask high = mask(v);
     const unsigned lines = Counting ? count_bits<V>(mask(eq(v, V::splat('\n')))) : 0;
     if ((high | c) == 0) {
       lf += lines;
@@ -38,15 +40,15 @@ inline const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* 
     const V d0 = eq(v, V::splat(0xD0)), d1 = eq(v, V::splat(0xD1));
     const V e81 = eq(n, V::splat(0x81)), e91 = eq(n, V::splat(0x91));
     const V lead = (d0 & (in_range(n, 0x90, 0xBF) | e81)) | (d1 & (in_range(n, 0x80, 0x8F) | e91));
-    const std::uint64_t letters = mask(lead);
-    const std::uint64_t seconds = (letters << 1 | c) & ((std::uint64_t{1} << W) - 1);
+    const Mask letters = mask(lead);
+    const Mask seconds = (letters << 1 | c) & lanes_below<Mask>(W);
     if (high & ~(letters | seconds)) break;
     lf += lines;
     // А..п are D0 90..BF, р..я D1 80..8F; their CP1251 bytes C0..EF and F0..FF.
     V byte = n + blend(V::splat(0x70), V::splat(0x30), d0);
     byte = blend(byte, V::splat(0xA8), d0 & e81);
     byte = blend(byte, V::splat(0xB8), d1 & e91);
-    o = store_squeezed(blend(v, byte, lead), static_cast<typename V::Mask>(seconds), o);
+    o = store_squeezed(blend(v, byte, lead), seconds, o);
     c = letters >> (W - 1);
     q += W;
   }
@@ -63,7 +65,7 @@ inline const std::uint8_t* from_cp1251(const std::uint8_t* q, const std::uint8_t
   std::uint8_t* o = out;
   for (; static_cast<std::size_t>(end - q) >= W; q += W) {
     const V v = V::load(q);
-    const std::uint64_t high = mask(v);
+    const typename V::Mask high = mask(v);
     if (high == 0) {
       v.store(o);
       o += W;
@@ -73,7 +75,7 @@ inline const std::uint8_t* from_cp1251(const std::uint8_t* q, const std::uint8_t
     const V top = gt(v, V::splat(0xBF)) & v, upper = gt(v, V::splat(0xEF)) & v;
     const V yo = eq(v, V::splat(0xA8)), small_yo = eq(v, V::splat(0xB8));
     const V letter = top | yo | small_yo;
-    if (high & ~std::uint64_t{mask(letter)}) break;
+    if (high & ~mask(letter)) break;
     const V first = blend(V::splat(0xD0), V::splat(0xD1), upper | small_yo);
     V second = v - blend(V::splat(0x30), V::splat(0x70), upper);
     second = blend(second, V::splat(0x81), yo);
