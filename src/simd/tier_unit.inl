@@ -14,10 +14,10 @@ constexpr Kernels tier_kernels() {
           .recode = recode::run,
           .encode_run = encode::run_for,
           .latin_copy = encode::latin_copy,
-          .decode = decode::run,
+          .decode = decode::run<>,
           .watch_tally = watch::tally,
           .watch_sieve = watch::sieve,
           .to_cp1251 = utf8::to_cp1251<false>,
           .to_cp1251_counting = utf8::to_cp1251<true>,
-          .from_cp1251 = utf8::from_cp1251};
+          .from_cp1251 = utf8::from_cp1251<>};
 }

@@ -5,26 +5,43 @@ namespace encode {
 
 constexpr std::size_t W = V::width;
 using Mask = typename V::Mask;
+using Lanes = typename V::Lanes;
 
-// Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
-alignas(32) constexpr std::uint8_t row_bit[32] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128,
-                                                  0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
-
-// The letters of the page in a vector, one bit each.
-template <class X>
-inline typename X::Mask letters(const EncodeLanes& t, X v) {
-  constexpr auto all = static_cast<typename X::Mask>(~0ull >> (64 - X::width));
-  const X nib = X::splat(0x0F);
-  const X l = shuffle(X::table(t.letters), v & nib);
-  const X h = shuffle(X::load_aligned(row_bit), shr16<4>(v) & nib);
-  return mask(eq(l & h, X::zero())) ^ all;
+// A row of the lanes: 32 bytes, the same 16 twice. Loaded as it is by a
+// vector it fills, spread to a wider one.
+inline V row(const std::uint8_t (&r)[32]) {
+  if constexpr (W <= 32)
+    return V::load_aligned(r);
+  else
+    return V::table(r);
 }
 
-// The run of other bytes just before byte n, given the mask of the bytes that
-// are not other; -1 where it may go on before the vector.
+// Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
+alignas(64) constexpr std::uint8_t row_bit[64] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128,
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
+
+// The letters of the page in a vector, one bit each. Made once before a loop
+// that stores between its tests, the tables stay in registers: the compiler
+// cannot tell that the stores leave them as they are.
+template <class X>
+struct PageLetters {
+  X rows, bits;
+  explicit PageLetters(const EncodeLanes& t) : rows(X::table(t.letters)), bits(X::load_aligned(row_bit)) {}
+  typename X::Mask operator()(X v) const {
+    const X nib = X::splat(0x0F);
+    return common_bits(shuffle(rows, v & nib), shuffle(bits, shr16<4>(v) & nib));
+  }
+};
+template <class X>
+inline typename X::Mask letters(const EncodeLanes& t, X v) {
+  return PageLetters<X>(t)(v);
+}
+
+// The run of other bytes just before byte n, given the bytes below n that are
+// not other; -1 where it may go on before the vector.
 inline int others_before(Mask not_other, unsigned n) {
-  const Mask below = not_other & lanes_below<Mask>(n);
-  return below ? static_cast<int>(n - 1 - highest(below)) : -1;
+  return not_other ? static_cast<int>(n - 1 - highest(not_other)) : -1;
 }
 
 // The first lane of a and then b, two vectors one after the other; a | b is
@@ -42,7 +59,7 @@ inline unsigned first_of_two(Mask a, Mask b) {
 // goes in front of at most that many.
 inline int others_behind(const EncodeLanes& t, const std::uint8_t* b, unsigned n) {
   const V16 v = V16::load(b - 16);
-  const V16 latin_at = gt(V16::splat(BEYOND_Z), (v | V16::splat(0x20)) + V16::splat(0x80 - 'a'));
+  const V16::Lanes latin_at = gt(V16::splat(BEYOND_Z), (v | V16::splat(0x20)) + V16::splat(0x80 - 'a'));
   const V16::Mask significant = letters(t, v) | mask(latin_at);
   return significant ? static_cast<int>(n + 15 - highest(significant)) : -1;
 }
@@ -114,10 +131,10 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
   // Folded, the loop has no register left for these, and built from an
   // immediate they would cost three instructions a step; unfolded, the rows
   // take the registers and the loads would cost more than that.
-  const V beyond_z = F ? V::load_aligned(t.beyond_z) : V::splat(BEYOND_Z);
+  const V beyond_z = F ? row(t.beyond_z) : V::splat(BEYOND_Z);
   const V none = V::splat(0xFF);
   const V zero = V::zero();
-  const V low7 = F ? V::load_aligned(t.low7) : V::splat(LOW7);
+  const V low7 = F ? row(t.low7) : V::splat(LOW7);
   const V step = V::splat(16);
   // As an address, so that no pointer is formed before the block; compared
   // with q, it costs the loop one instruction.
@@ -130,21 +147,21 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
     for (int r = 0; r < R; ++r) {
       // Rows one after the other, as most pages have them: one step of 16 each,
       // which needs no load.
-      i = C && r > 0 ? subs_i8(i, step) : subs_i8(i0, V::load_aligned(t.offset[r]));
-      f = f ^ shuffle(V::load_aligned(t.first[r]), i);
-      s = s ^ shuffle(V::load_aligned(t.second[r]), i);
+      i = C && r > 0 ? subs_i8(i, step) : subs_i8(i0, row(t.offset[r]));
+      f = f ^ shuffle(row(t.first[r]), i);
+      s = s ^ shuffle(row(t.second[r]), i);
     }
     if constexpr (F) {
       for (int x = 0; x < EncodeLanes::EXCEPTIONS; ++x) {
-        const V at = eq(v, V::load_aligned(t.except[x]));
-        f = blend(f, V::load_aligned(t.except_first[x]), at);
-        s = blend(s, V::load_aligned(t.except_second[x]), at);
+        const Lanes at = eq(v, row(t.except[x]));
+        f = blend(f, row(t.except_first[x]), at);
+        s = blend(s, row(t.except_second[x]), at);
       }
     }
     // (v | 0x20) in 'a'..'z', moved to the bottom of the signed range.
-    const V latin_at = gt(beyond_z, (v | fold) + shift);
-    const V context_at = F ? zero : eq(s, none);
-    V at = zero;
+    const Lanes latin_at = gt(beyond_z, (v | fold) + shift);
+    const Lanes context_at = F ? Lanes{} : eq(s, none);
+    Lanes at{};
     const Mask stops = mask(latin_at | context_at);
     // Joiners before a letter of their set, which is marked in the high bit
     // of the second byte, a byte further on. As masks, the byte after is one
@@ -154,10 +171,10 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
     Mask joins = 0;
     if constexpr (J > 0) {
       if constexpr (F && J > 1) {
-        at = eq(i0, V::load_aligned(t.folded_joiner));
+        at = eq(i0, row(t.folded_joiner));
       } else {
-        at = eq(v, V::load_aligned(t.joiner[0]));
-        if constexpr (J > 1) at = at | eq(v, V::load_aligned(t.joiner[1]));
+        at = eq(v, row(t.joiner[0]));
+        if constexpr (J > 1) at = at | eq(v, row(t.joiner[1]));
       }
       joins = mask(at) & (mask(s) >> 1 | Mask{1} << (W - 1));
     }
@@ -171,7 +188,7 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
       asm volatile("");
       if (joins == 0) [[likely]] {
         s = s & low7;
-        const V one = eq(s, zero);
+        const Lanes one = eq(s, zero);
         if constexpr (F) s = s ^ andnot(one, v & fold);
         o = store_widened(f, s, ~mask(one), o);
         q += W;
@@ -186,7 +203,7 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
     }
     s = s & low7;
     // The lanes that write one byte; the case of a second does not change that.
-    V one = eq(s, zero);
+    Lanes one = eq(s, zero);
     if constexpr (F) s = s ^ andnot(one, v & fold);
     unsigned n = W;
     const Mask needs_pairs = context;
@@ -197,12 +214,12 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
     }
     // A letter writes an ASCII byte first, another high byte itself.
     const Mask letter = (mask(v) & ~mask(f)) | context;
-    int others = others_before(letter | latin, n);
+    int others = others_before((letter | latin) & lanes_below<Mask>(n), n);
     // A run that began in an earlier vector of this call: its bytes are
     // written as they are, so the toggle can still go in front of them.
     if (others < 0 && latin != 0 && q - first >= 16) others = others_behind(t, q, n);
     if (context | joined) {
-      alignas(32) std::uint8_t fb[W], sb[W];
+      alignas(W) std::uint8_t fb[W], sb[W];
       f.store_aligned(fb);
       s.store_aligned(sb);
       put_joiners(t, q, joined, fb, sb);

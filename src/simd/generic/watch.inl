@@ -40,7 +40,7 @@ inline Tally tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const C
   }
   unsigned seen = 0;
   for (int k = 0; k < 2; ++k) {
-    alignas(32) std::uint8_t bytes[W];
+    alignas(W) std::uint8_t bytes[W];
     acc[k].store_aligned(bytes);
     for (std::uint8_t b : bytes) seen |= static_cast<unsigned>(b) << 8 * k;
   }
@@ -54,20 +54,28 @@ inline Tally tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const C
 
 // The bytes of a vector that are one of the table's: an ASCII byte selects
 // the entry of its low four bits, a high one selects 0.
-inline V listed(V v, V table) { return eq(v, shuffle(table, v)); }
+inline typename V::Lanes listed(V v, V table) { return eq(v, shuffle(table, v)); }
 
+// The bytes looked for in a vector, by one table or two of the kind above. A
+// tier that finds them another way gives sieve_by its own of this form.
 template <int TABLES>
-std::size_t sieve_with(const std::uint8_t* p, std::size_t n, std::size_t step, const std::uint8_t* t1,
-                       const std::uint8_t* t2) {
-  const V a = V::table(t1), b = V::table(t2);
+struct ByTables {
+  V a, b;
+  ByTables(const std::uint8_t* t1, const std::uint8_t* t2) : a(V::table(t1)), b(V::table(t2)) {}
+  typename V::Lanes operator()(V v) const {
+    if constexpr (TABLES > 1)
+      return listed(v, a) | listed(v, b);
+    else
+      return listed(v, a);
+  }
+};
+
+template <class Look>
+std::size_t sieve_by(const std::uint8_t* p, std::size_t n, std::size_t step, const Look& sought) {
   std::size_t i = 0;
   for (; i + step <= n; i += step) {
-    V found = V::zero();
-    for (std::size_t k = 0; k < step; k += V::width) {
-      const V v = V::load(p + i + k);
-      found = found | listed(v, a);
-      if constexpr (TABLES > 1) found = found | listed(v, b);
-    }
+    typename V::Lanes found{};
+    for (std::size_t k = 0; k < step; k += V::width) found = found | sought(V::load(p + i + k));
     if (any(found)) break;
   }
   return i;
@@ -75,7 +83,7 @@ std::size_t sieve_with(const std::uint8_t* p, std::size_t n, std::size_t step, c
 
 inline std::size_t sieve(const std::uint8_t* p, std::size_t n, std::size_t step, const std::uint8_t* t1,
                          const std::uint8_t* t2, int tables) {
-  return tables == 1 ? sieve_with<1>(p, n, step, t1, t2) : sieve_with<2>(p, n, step, t1, t2);
+  return tables == 1 ? sieve_by(p, n, step, ByTables<1>(t1, t2)) : sieve_by(p, n, step, ByTables<2>(t1, t2));
 }
 
 }  // namespace watch
