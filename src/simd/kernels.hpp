@@ -16,6 +16,10 @@ struct DecodeTables;
 
 namespace simd {
 
+// The widest vector of any tier, in bytes: the engines size the room past a
+// kernel's output by it.
+inline constexpr std::size_t MAX_WIDTH = 64;
+
 // Where the encoder's run kernel stopped.
 struct LaneStop {
   const std::uint8_t* in;
@@ -62,7 +66,7 @@ struct DecodeState {
 using Decode = const std::uint8_t* (*)(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                        const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
                                        DecodeState& state);
-inline constexpr std::size_t DECODE_SLACK = 64;
+inline constexpr std::size_t DECODE_SLACK = MAX_WIDTH;
 
 // Recodes n bytes from in to out, which may be in itself.
 using Recode = void (*)(const RecodeTable& t, const std::uint8_t* in, std::uint8_t* out, std::size_t n);
