@@ -97,7 +97,9 @@ using ToCp1251 = const std::uint8_t* (*)(const std::uint8_t* q, const std::uint8
 using FromCp1251 = const std::uint8_t* (*)(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& o);
 
 struct Kernels {
-  std::size_t width = 0;  // bytes of a vector, 0 for none
+  // Bytes of a vector, 0 for none: the kernels stop less than one before the
+  // end they are given, where the engines go on with scalar code.
+  std::size_t width = 0;
   Recode recode = nullptr;
   // The run kernel made for these lanes, or null where they do not suit it.
   EncodeRun (*encode_run)(const EncodeLanes&) = nullptr;

@@ -22,6 +22,7 @@ using V = V32;
 #else
 using V = V16;
 #endif
+static_assert(V::width <= MAX_WIDTH);
 #include "simd/tier_unit.inl"
 }  // namespace MURTAV_TIER
 MURTAV_TARGET_END

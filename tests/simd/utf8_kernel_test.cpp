@@ -52,8 +52,7 @@ TEST(Utf8Kernels, AgreeWithAPlainWalk) {
   for (test::Tier k : test::KERNELS) {
     if (!test::use(k) || !test::current_kernels().to_cp1251) continue;
     const simd::Kernels& kern = test::current_kernels();
-    // The AVX-512 tier's UTF-8 kernels take 64 bytes a step.
-    const std::size_t vector = k == test::Tier::avx512 ? 64 : kern.width;
+    const std::size_t vector = kern.width;
     for (int round = 0; round < 3000; ++round) {
       std::string in(rng() % 64, 'x');
       for (int n = static_cast<int>(rng() % 80); n > 0; --n)
