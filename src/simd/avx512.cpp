@@ -123,8 +123,9 @@ struct ByPermutes {
 // continuation's low six bits and the lead's last bit.
 struct LeadsByTable {
   struct Found {
+    __m512i v, byte;
     std::uint64_t leads;
-    V64 bytes;
+    V64 bytes() const { return {_mm512_mask_mov_epi8(v, leads, byte)}; }
   };
   __m512i lo, hi;
   // Not implicit: GCC would compile that without the target.
@@ -137,15 +138,19 @@ struct LeadsByTable {
     const __m512i index = _mm512_ternarylogic_epi32(n.r, _mm512_slli_epi16(v.r, 6), _mm512_set1_epi8(0x40), 0x78);
     const __m512i byte = _mm512_permutex2var_epi8(lo, index, hi);
     const __mmask64 lead = _mm512_mask_test_epi8_mask(pair, byte, byte);
-    return {lead, {_mm512_mask_mov_epi8(v.r, lead, byte)}};
+    return {v.r, byte, lead};
   }
 };
 // The other way, the letters' two bytes by their low seven bits; ASCII stays,
 // with no second.
 struct Utf8ByTable {
   struct Found {
+    const Utf8ByTable& t;
+    __m512i v, s;
+    __mmask64 high;
     std::uint64_t letters;
-    V64 first, second;
+    V64 first() const { return {_mm512_mask2_permutex2var_epi8(t.lead0, v, high, t.lead1)}; }
+    V64 second() const { return {s}; }
   };
   __m512i lead0, lead1, second0, second1;
   Utf8ByTable()
@@ -156,7 +161,7 @@ struct Utf8ByTable {
   Found operator()(V64 v) const {
     const __mmask64 high = _mm512_movepi8_mask(v.r);
     const __m512i second = _mm512_maskz_permutex2var_epi8(high, second0, v.r, second1);
-    return {_mm512_test_epi8_mask(second, second), {_mm512_mask2_permutex2var_epi8(lead0, v.r, high, lead1)}, {second}};
+    return {*this, v.r, second, high, _mm512_test_epi8_mask(second, second)};
   }
 };
 

@@ -12,23 +12,29 @@ inline typename V::Lanes in_range(V x, int lo, int hi) {
 }
 
 // The letters among the bytes of v (n: the bytes one on), by compares: where
-// each letter's lead byte is, and v with its CP1251 byte there. A tier that
-// finds them another way gives to_cp1251 its own of this form.
+// each letter's lead byte is, and then v with its CP1251 byte there. A tier
+// that finds them another way gives to_cp1251 its own of this form. The bytes
+// are made only once the vector is taken: made before the test that stops
+// the loop, they held it up.
 template <class X>
 struct LeadsByCompares {
   struct Found {
+    X v, n;
+    typename X::Lanes d0, d1, e81, e91, lead;
     typename X::Mask leads;
-    X bytes;
+    X bytes() const {
+      // А..п are D0 90..BF, р..я D1 80..8F; their CP1251 bytes C0..EF and F0..FF.
+      X byte = n + blend(X::splat(0x70), X::splat(0x30), d0);
+      byte = blend(byte, X::splat(0xA8), d0 & e81);
+      byte = blend(byte, X::splat(0xB8), d1 & e91);
+      return blend(v, byte, lead);
+    }
   };
   Found operator()(X v, X n) const {
     const auto d0 = eq(v, X::splat(0xD0)), d1 = eq(v, X::splat(0xD1));
     const auto e81 = eq(n, X::splat(0x81)), e91 = eq(n, X::splat(0x91));
     const auto lead = (d0 & (in_range(n, 0x90, 0xBF) | e81)) | (d1 & (in_range(n, 0x80, 0x8F) | e91));
-    // А..п are D0 90..BF, р..я D1 80..8F; their CP1251 bytes C0..EF and F0..FF.
-    X byte = n + blend(X::splat(0x70), X::splat(0x30), d0);
-    byte = blend(byte, X::splat(0xA8), d0 & e81);
-    byte = blend(byte, X::splat(0xB8), d1 & e91);
-    return {mask(lead), blend(v, byte, lead)};
+    return {v, n, d0, d1, e81, e91, lead, mask(lead)};
   }
 };
 
@@ -62,7 +68,7 @@ inline const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* 
     const Mask seconds = (found.leads << 1 | c) & lanes_below<Mask>(W);
     if (high & ~(found.leads | seconds)) break;
     lf += lines;
-    o = store_squeezed(found.bytes, seconds, o);
+    o = store_squeezed(found.bytes(), seconds, o);
     c = found.leads >> (W - 1);
     q += W;
   }
@@ -73,25 +79,28 @@ inline const std::uint8_t* to_cp1251(const std::uint8_t* q, const std::uint8_t* 
 }
 
 // The CP1251 letters among the bytes of v, by compares: which they are, and
-// their UTF-8, the first bytes in v's place (v's own elsewhere) and the
-// second bytes (0 elsewhere). A tier that finds them another way gives
-// from_cp1251 its own of this form.
+// then their UTF-8, the first bytes in v's place (v's own elsewhere) and the
+// second bytes (0 elsewhere), made once the vector is taken. A tier that finds
+// them another way gives from_cp1251 its own of this form.
 template <class X>
 struct Utf8ByCompares {
   struct Found {
+    X v, upper, yo, small_yo, letter;
     typename X::Mask letters;
-    X first, second;
+    X first() const { return blend(v, blend(X::splat(0xD0), X::splat(0xD1), upper | small_yo), letter); }
+    X second() const {
+      X s = v - blend(X::splat(0x30), X::splat(0x70), upper);
+      s = blend(s, X::splat(0x81), yo);
+      s = blend(s, X::splat(0x91), small_yo);
+      return blend(X::zero(), s, letter);
+    }
   };
   Found operator()(X v) const {
     // C0..FF: the high bit of v with v > 0xBF as a signed byte.
     const X top = gt(v, X::splat(0xBF)) & v, upper = gt(v, X::splat(0xEF)) & v;
     const X yo = eq(v, X::splat(0xA8)), small_yo = eq(v, X::splat(0xB8));
     const X letter = top | yo | small_yo;
-    const X first = blend(X::splat(0xD0), X::splat(0xD1), upper | small_yo);
-    X second = v - blend(X::splat(0x30), X::splat(0x70), upper);
-    second = blend(second, X::splat(0x81), yo);
-    second = blend(second, X::splat(0x91), small_yo);
-    return {mask(letter), blend(v, first, letter), blend(X::zero(), second, letter)};
+    return {v, upper, yo, small_yo, letter, mask(letter)};
   }
 };
 
@@ -112,7 +121,7 @@ inline const std::uint8_t* from_cp1251(const std::uint8_t* q, const std::uint8_t
     }
     const auto found = utf8(v);
     if (high & ~found.letters) break;
-    o = store_widened(found.first, found.second, found.letters, o);
+    o = store_widened(found.first(), found.second(), found.letters, o);
   }
   out = o;
   return q;
