@@ -197,22 +197,17 @@ const std::uint8_t* latin_copy(const EncodeLanes& t, const std::uint8_t* p, cons
   return end;
 }
 
-// What only a stop reads: where the run began, and the toggle character. In
-// memory, through a reference the loop cannot see into: the straight vectors
-// take every general register, and GCC, where it held the toggle in one,
-// scheduled their loop so that groff source took 10% longer.
-struct StopPath {
-  const std::uint8_t* first;
-  int toggle;
-};
-
 // The vector loop makes no call: GCC builds the constants of a loop that calls
-// out anew in every step. in_latin: it goes on in Latin text after the stretch
-// closed. Where it stopped goes to r, field by field, as the caller reads it:
-// a copy of the whole would wait for the stores. True where the AVX2 kernel
-// is to take the vector at r.in.
-[[gnu::noinline]] bool encode_vectors(LaneStop& r, const EncodeLanes& t, const StopPath& at, const std::uint8_t* q,
-                                      const std::uint8_t* last, std::uint8_t* o, bool in_latin) {
+// out anew in every step. first is where the run began; in_latin, that it goes
+// on in Latin text after the stretch closed. The toggle is read through a
+// reference, from memory where a stop needs it: passed by value, GCC held it
+// in a register the straight vectors' loop then lacked, and the
+// transliteration of groff source took 8% longer. Where it stopped goes to
+// r, field by field, as the caller reads it: a copy of the whole would wait
+// for the stores. True where the AVX2 kernel is to take the vector at r.in.
+[[gnu::noinline]] bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first,
+                                      const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o,
+                                      const int& toggle, bool in_latin) {
   unsigned opened = 0;
   const auto stop = [&](const std::uint8_t* in, std::uint8_t* out, int others, bool latin) {
     r.in = in;
@@ -350,13 +345,13 @@ struct StopPath {
       int others = encode::others_before((letter | l.latin) & before, n);
       // A run that began in an earlier vector of this call: its bytes are
       // written as they are, so the toggle can still go in front of them.
-      if (others < 0 && q - at.first >= 16) others = encode::others_behind(t, q, n);
+      if (others < 0 && q - first >= 16) others = encode::others_behind(t, q, n);
       q += n;
-      if (at.toggle < 0 || others < 0 || others > 16 || last - q < 16) {
+      if (toggle < 0 || others < 0 || others > 16 || last - q < 16) {
         stop(q, o, others, false);
         return false;
       }
-      o = encode::close_before(q, o, others, at.toggle);
+      o = encode::close_before(q, o, others, toggle);
       // Short Latin text ends in this vector, where its mask tells the next
       // letter: no wait for a load and a test of the bytes after the stop.
       if (const std::uint64_t ahead = (letter | l.context) >> n; ahead != 0 && last - q >= 64) {
@@ -364,7 +359,7 @@ struct StopPath {
         _mm512_storeu_si512(o, _mm512_loadu_si512(q));
         q += k;
         o += k;
-        *o++ = static_cast<std::uint8_t>(at.toggle);
+        *o++ = static_cast<std::uint8_t>(toggle);
         ++opened;
         continue;
       }
@@ -387,7 +382,7 @@ struct StopPath {
       q += 64;
       o += 64;
     }
-    *o++ = static_cast<std::uint8_t>(at.toggle);
+    *o++ = static_cast<std::uint8_t>(toggle);
     ++opened;
   }
 }
@@ -396,12 +391,12 @@ struct StopPath {
 // short reach, so that the loop takes over again as soon as the text lets it.
 LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o, int toggle,
                     EncodeRun other) {
-  const StopPath at{q, toggle};
+  const std::uint8_t* const first = q;
   unsigned opened = 0;
   bool in_latin = false;
   LaneStop r;
   for (;;) {
-    const bool hand_over = encode_vectors(r, t, at, q, last, o, in_latin);
+    const bool hand_over = encode_vectors(r, t, first, q, last, o, toggle, in_latin);
     opened += r.opened;
     r.opened = opened;
     if (!hand_over) return r;
