@@ -51,7 +51,7 @@ class PageToUtf8 final : public Engine {
       // The kernel runs on past the slice, so that only the block's end is
       // left to the table.
       const std::size_t reach = std::min<std::size_t>(static_cast<std::size_t>(end - p), len + RUN_OVER);
-      std::uint8_t* const start = out_.reserve(3 * (SLICE + RUN_OVER) + 2 * 64);
+      std::uint8_t* const start = out_.reserve(3 * (SLICE + RUN_OVER) + 2 * width);
       std::uint8_t* o = start;
       const std::uint8_t* cp1251 = p;
       if (kernels_.from_cp1251 && through_cp1251_) {
@@ -86,9 +86,9 @@ class PageToUtf8 final : public Engine {
   static constexpr std::size_t SLICE = 16384;
   // How far past the slice the kernel may go: it stops less than a vector
   // before its end, so past the slice after less than two vectors.
-  static constexpr std::size_t RUN_OVER = 2 * 64;
+  static constexpr std::size_t RUN_OVER = 2 * simd::MAX_WIDTH;
   // The kernel's stores reach two vectors past what it writes.
-  static_assert(3 * (SLICE + RUN_OVER) + 2 * 64 <= STREAM_BLOCK);
+  static_assert(3 * (SLICE + RUN_OVER) + 2 * simd::MAX_WIDTH <= STREAM_BLOCK);
   const Utf8Page& table_;
   const RecodeTable to_cp1251_;
   const simd::Kernels& kernels_;
@@ -124,13 +124,17 @@ class Utf8ToPage final : public Engine {
       while (p < stop) {
         // Russian text is ASCII and letters, which the kernel writes a vector
         // at a time as CP1251, recoded to the page where it is another; it
-        // stops at any other character, and a vector's worth goes unit by
-        // unit. It runs on past the slice, so that only the block's end is
-        // left to the loop below.
+        // stops at the vector that holds any other character, and the units
+        // up to that character go one by one, at most a vector's worth. It
+        // runs on past the slice, so that only the block's end is left to the
+        // loop below.
+        bool went = false;
         if (kernels_.to_cp1251_counting && static_cast<std::size_t>(end - p) > 2 * width) {
           std::uint8_t* const from = o;
+          const std::uint8_t* const at = p;
           unsigned carry = 0;
           p = kernels_.to_cp1251_counting(p, std::min(end, stop + 2 * width), o, carry, lf);
+          went = p != at;
           if (through_cp1251_) kernels_.recode(from_cp1251_, from, from, static_cast<std::size_t>(o - from));
           if (p >= stop) break;
         }
@@ -149,6 +153,11 @@ class Utf8ToPage final : public Engine {
           }
           write(u, p, offset_ + static_cast<std::uint64_t>(p - block_), o);
           p += u.len;
+          // Back to the kernel after the character it stopped for, where it
+          // went some way before: units one by one cost more than its
+          // vectors. Where it stopped at once, other characters are dense,
+          // and the whole vector goes here.
+          if (went && !(u.kind == utf8::Unit::character && utf8::russian_letter(u.cp))) break;
         }
         lf += static_cast<std::uint64_t>(std::count(from, p, '\n'));
       }
@@ -179,7 +188,7 @@ class Utf8ToPage final : public Engine {
   static constexpr std::size_t SLICE = 16384;
   // Past the slice: the kernel's run of up to two vectors and the last store's
   // vector, or the unit-by-unit loop's three vectors at the block's end.
-  static constexpr std::size_t RUN_OVER = 4 * 64;
+  static constexpr std::size_t RUN_OVER = 4 * simd::MAX_WIDTH;
   static_assert(SLICE + RUN_OVER <= STREAM_BLOCK);
 
   // The line of a byte in the current block, or of a held unit, which holds no LF.

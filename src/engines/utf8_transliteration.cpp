@@ -284,8 +284,8 @@ class Utf8Writer final : public Writer {
     const auto* q = reinterpret_cast<const std::uint8_t*>(p);
     while (n > 0) {
       // A vector's stores may reach two vectors past what it writes.
-      const std::size_t k = std::min(n, STREAM_BLOCK / 2 - 64);
-      std::uint8_t* o = out_.reserve(2 * k + 64);
+      const std::size_t k = std::min(n, STREAM_BLOCK / 2 - simd::MAX_WIDTH);
+      std::uint8_t* o = out_.reserve(2 * k + 2 * width_);
       std::uint8_t* const o0 = o;
       const std::uint8_t* r = q;
       const std::uint8_t* const end = q + k;

@@ -1,28 +1,36 @@
-// The tier of AVX-512 (F, BW, VL, VBMI, VBMI2) with BMI2 and POPCNT: the steps
-// that only it has. A byte map's upper half fits two registers, so one
-// two-table permute recodes 64 bytes; the decoder's tables of the 64 bytes
-// 0x40..0x7F are one permute each, and one compress drops the bytes that keys
-// took. The encoder holds its 128-entry tables in registers and widens 64
-// bytes by two interleaves and two compresses, up to the first ASCII letter;
-// the vectors that need the pair table go to the AVX2 tier's kernel.
+// The tier of AVX-512 (F, BW, VL, VBMI, VBMI2) with BMI2 and POPCNT: the
+// generic kernels 64 bytes at a time, with lookups of their own where a
+// permute of a whole table beats the shuffles of 16 bytes, and the steps that
+// only it has. A byte map's upper half fits two registers, so one two-table
+// permute recodes 64 bytes; the decoder's tables of the 64 bytes 0x40..0x7F
+// are one permute each, and so are the UTF-8 letters' tables of 128. The
+// encoder holds its 128-entry tables in registers and widens 64 bytes by two
+// interleaves and two compresses, up to the first ASCII letter; the vectors
+// that need the pair table go to the AVX2 tier's kernel.
 #include "simd/config.hpp"
 #include "simd/kernels.hpp"
 
 #if MURTAV_SIMD_X86
-#include <immintrin.h>
-
-#include <cstdint>
-#include <cstring>
-
 #include "simd/interleave.hpp"
-#include "tables/decode_tables.hpp"
-#include "tables/lanes.hpp"
-#include "tables/recode_rows.hpp"
+#include "simd/tier_unit.hpp"
+#include "tables/utf8.hpp"
 
 namespace murtav::simd {
 
+extern const Kernels avx2_kernels;
+
 MURTAV_TARGET_BEGIN("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
 namespace avx512 {
+#include "simd/masks.inl"
+#include "simd/vec128.inl"
+#include "simd/vec512.inl"
+using V = V64;
+static_assert(V::width <= MAX_WIDTH);
+// Not the recoding: one permute does it, below.
+#include "simd/generic/decode.inl"
+#include "simd/generic/encode.inl"
+#include "simd/generic/utf8.inl"
+#include "simd/generic/watch.inl"
 
 // Bytes below 0x80 stay; for the others bit 6 picks the register and the low
 // six bits the byte, as the map's upper half has them.
@@ -51,62 +59,6 @@ void recode(const RecodeTable& t, const std::uint8_t* in, std::uint8_t* out, std
   }
 }
 
-// Which bytes of v are candidates (lo[b & 15] & hi[b >> 4]) of each pair k, or-ed into seen[k].
-template <int PAIRS>
-inline void candidates(__m512i v, const __m512i (&los)[2], const __m512i (&his)[2], __m512i (&seen)[2]) {
-  const __m512i nib = _mm512_set1_epi8(0x0F);
-  const __m512i lv = _mm512_and_si512(v, nib), hv = _mm512_and_si512(_mm512_srli_epi16(v, 4), nib);
-  for (int k = 0; k < PAIRS; ++k) {
-    const __m512i l = _mm512_shuffle_epi8(los[k], lv), h = _mm512_shuffle_epi8(his[k], hv);
-    seen[k] = _mm512_or_si512(seen[k], _mm512_and_si512(l, h));
-  }
-}
-
-template <int PAIRS>
-Tally count_with(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* const (&lo)[2],
-                 const std::uint8_t* const (&hi)[2]) {
-  __m512i los[2], his[2], seen[2];
-  for (int k = 0; k < 2; ++k) {
-    // The second pair of one is never read, but named.
-    const auto* l = reinterpret_cast<const __m128i*>(lo[k < PAIRS ? k : 0]);
-    const auto* h = reinterpret_cast<const __m128i*>(hi[k < PAIRS ? k : 0]);
-    los[k] = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(l));
-    his[k] = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(h));
-    seen[k] = _mm512_setzero_si512();
-  }
-  const __m512i tog = _mm512_set1_epi8(static_cast<char>(t));
-  std::uint64_t count = 0;
-  std::size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    const __m512i v = _mm512_loadu_si512(p + i);
-    count += static_cast<std::uint64_t>(_mm_popcnt_u64(_mm512_cmpeq_epi8_mask(v, tog)));
-    candidates<PAIRS>(v, los, his, seen);
-  }
-  if (i < n) {
-    const __mmask64 tail = _bzhi_u64(~0ull, static_cast<unsigned>(n - i));
-    // Past the end the bytes are 0: never a candidate, and not counted as a toggle.
-    const __m512i v = _mm512_maskz_loadu_epi8(tail, p + i);
-    count += static_cast<std::uint64_t>(_mm_popcnt_u64(_mm512_mask_cmpeq_epi8_mask(tail, v, tog)));
-    candidates<PAIRS>(v, los, his, seen);
-  }
-  unsigned found = 0;
-  for (int k = 0; k < PAIRS; ++k) {
-    alignas(64) std::uint8_t bytes[64];
-    _mm512_store_si512(bytes, seen[k]);
-    for (const std::uint8_t b : bytes) found |= static_cast<unsigned>(b) << 8 * k;
-  }
-  return {count, found};
-}
-
-Tally watch_count(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* lo,
-                  const std::uint8_t* hi) {
-  return count_with<1>(p, n, t, {lo, nullptr}, {hi, nullptr});
-}
-
-Tally watch_tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const CandidateTables& c) {
-  return count_with<2>(p, n, t, {c.lo[0], c.lo[1]}, {c.hi[0], c.hi[1]});
-}
-
 // The N bytes from `from` up, in order, for a vector load.
 template <int N, int from>
 constexpr auto in_order = [] {
@@ -117,131 +69,101 @@ constexpr auto in_order = [] {
   return x;
 }();
 
-std::size_t watch_sieve(const std::uint8_t* p, std::size_t n, std::size_t step, const std::uint8_t* t1,
-                        const std::uint8_t* t2, int tables) {
-  const __m512i a = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t1)));
-  const __m512i b = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t2)));
-  std::size_t i = 0;
-  // The bytes looked for by their low six bits, where no two share them: one
-  // permute and one compare a vector in place of two of each. Lane j of a and
-  // b holds the entry of j's low four bits; it goes to lane j where its low
-  // six bits are j. A free lane holds a byte whose low six bits are not its
-  // lane, which no byte equals there.
+// The sieve's bytes looked for by their low six bits, where no two share
+// them: one permute and one compare a vector in place of two of each.
+struct ByLowSix {
+  __m512i sought;
+  K64 operator()(V64 v) const {
+    return {_mm512_cmpeq_epi8_mask(v.r, _mm512_maskz_permutexvar_epi8(~0ull, v.r, sought))};
+  }
+};
+
+std::size_t sieve(const std::uint8_t* p, std::size_t n, std::size_t step, const std::uint8_t* t1,
+                  const std::uint8_t* t2, int tables) {
+  const __m512i a = V64::table(t1).r, b = V64::table(t2).r;
+  // Lane j of a and b holds the entry of j's low four bits; it goes to lane j
+  // where its low six bits are j. A free lane holds a byte whose low six bits
+  // are not its lane, which no byte equals there.
   const __m512i lanes = _mm512_load_si512(in_order<64, 0>.b), low6 = _mm512_set1_epi8(0x3F);
   const __mmask64 in_a = _mm512_mask_cmpeq_epi8_mask(~_mm512_movepi8_mask(a), _mm512_and_si512(a, low6), lanes);
   const __mmask64 in_b = _mm512_mask_cmpeq_epi8_mask(~_mm512_movepi8_mask(b), _mm512_and_si512(b, low6), lanes);
-  if (_kortestz_mask64_u8(_kand_mask64(in_a, in_b), 0)) {
-    const __m512i free = _mm512_xor_si512(lanes, _mm512_set1_epi8(static_cast<char>(0xA0)));
-    const __m512i sought = _mm512_mask_blend_epi8(in_a, _mm512_mask_blend_epi8(in_b, free, b), a);
-    for (; i + step <= n; i += step) {
-      __mmask64 found = 0;
-      for (std::size_t k = 0; k < step; k += 64) {
-        const __m512i v = _mm512_loadu_si512(p + i + k);
-        found |= _mm512_cmpeq_epi8_mask(v, _mm512_maskz_permutexvar_epi8(~0ull, v, sought));
-      }
-      if (found) break;
-    }
-    return i;
-  }
-  for (; i + step <= n; i += step) {
-    __mmask64 found = 0;
-    for (std::size_t k = 0; k < step; k += 64) {
-      const __m512i v = _mm512_loadu_si512(p + i + k);
-      // An ASCII byte selects the entry of its low four bits, a high one 0.
-      found |= _mm512_cmpeq_epi8_mask(v, _mm512_shuffle_epi8(a, v));
-      if (tables > 1) found |= _mm512_cmpeq_epi8_mask(v, _mm512_shuffle_epi8(b, v));
-    }
-    if (found) break;
-  }
-  return i;
+  if (in_a & in_b) return watch::sieve(p, n, step, t1, t2, tables);
+  const __m512i free = _mm512_xor_si512(lanes, _mm512_set1_epi8(static_cast<char>(0xA0)));
+  return watch::sieve_by(p, n, step, ByLowSix{_mm512_mask_blend_epi8(in_a, _mm512_mask_blend_epi8(in_b, free, b), a)});
 }
 
-// The decoder's window of 64 bytes; see the generic decoder for the steps.
-// A table of the letters 0x40..0x7F: a permute by the byte's low six bits,
-// zero for every other byte.
-// (The broadcasts and inserts that keep no lane read an undefined register,
-// which GCC 12 warns of: these name what the other lanes get.)
+// The decoder's tables of the letters 0x40..0x7F, each looked up by one
+// permute of the byte's low six bits, zero for every other byte.
+// (The broadcasts that keep no lane read an undefined register, which GCC 12
+// warns of: these name what the other lanes get.)
 inline __m256i load32(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 inline __m512i twice(const std::uint8_t* p) { return _mm512_maskz_broadcast_i64x4(0xFF, load32(p)); }
-inline __m512i four_times(const std::uint8_t* p) {
-  return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
 
-struct DecodeRows {
-  __m512i first, second, single, pair_small, pair_capital;
-  explicit DecodeRows(const DecodeTables& t)
+struct ByPermutes {
+  __m512i first, second, single;
+  explicit ByPermutes(const DecodeTables& t)
       : first(twice(t.first)),
         second(twice(t.second)),
         // Capitals below small letters, as the bytes are.
         single(_mm512_mask_broadcast_i64x4(_mm512_maskz_broadcast_i64x4(0x0F, load32(t.single_capital)), 0xF0,
-                                           load32(t.single_small))),
-        pair_small(four_times(t.pair_small)),
-        pair_capital(four_times(t.pair_capital)) {}
+                                           load32(t.single_small))) {}
+  static __mmask64 letters(V64 b) {
+    return _mm512_cmpeq_epi8_mask(_mm512_and_si512(b.r, _mm512_set1_epi8(static_cast<char>(0xC0))),
+                                  _mm512_set1_epi8(0x40));
+  }
+  V64 firsts(V64 b0) const { return {_mm512_maskz_permutexvar_epi8(letters(b0), b0.r, first)}; }
+  V64 seconds(V64 b1, K64 toggles) const {
+    return {_mm512_maskz_permutexvar_epi8(~toggles.k & letters(b1), b1.r, second)};
+  }
+  V64 singles(V64 b0) const { return {_mm512_maskz_permutexvar_epi8(letters(b0), b0.r, single)}; }
 };
 
-inline __mmask64 letters_of(__m512i b) {
-  return _mm512_cmpeq_epi8_mask(_mm512_and_si512(b, _mm512_set1_epi8(static_cast<char>(0xC0))), _mm512_set1_epi8(0x40));
-}
-
-// Which bytes of a window are inside a stretch, by the parity of the toggle
-// characters up to each; in (all bits or none) carries it to the next window.
-inline std::uint64_t inside_stretch(std::uint64_t toggles, std::uint64_t& in) {
-  std::uint64_t parity = toggles;
-  for (unsigned k = 1; k < 64; k *= 2) parity ^= parity << k;
-  const std::uint64_t inside = in ^ parity ^ toggles;
-  in ^= 0 - (parity >> 63);
-  return inside;
-}
-
-const std::uint8_t* decode_windows(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
-                                   const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& out,
-                                   DecodeState& state) {
-  if (end - q <= 64) return q;
-  const DecodeRows rows(t);
-  const __m512i tog = _mm512_set1_epi8(static_cast<char>(toggle));
-  const __m512i small_bit = _mm512_set1_epi8(0x20), above_offset = _mm512_set1_epi8(static_cast<char>(0xF0));
-  // A window and the byte after it before end.
-  const std::uint8_t* const last = stop < end - 64 ? stop : end - 64;
-  std::uint8_t* o = out;
-  std::uint64_t in = state.in_stretch ? ~0ull : 0;
-  std::uint64_t carry = state.taken;
-  for (; q < last; q += 64) {
-    const __m512i b0 = _mm512_loadu_si512(q);
-    const std::uint64_t toggles = _mm512_cmpeq_epi8_mask(b0, tog);
-    if (!(toggles | in)) {  // Latin text
-      _mm512_storeu_si512(o, b0);
-      o += 64;
-      continue;
-    }
-    const __m512i b1 = _mm512_loadu_si512(q + 1);
-    // No key reaches over a toggle character.
-    const __m512i f = _mm512_maskz_permutexvar_epi8(letters_of(b0), b0, rows.first);
-    const __m512i s = _mm512_maskz_permutexvar_epi8(letters_of(b1) & ~_mm512_cmpeq_epi8_mask(b1, tog), b1, rows.second);
-    const __mmask64 key = _mm512_test_epi8_mask(_mm512_and_si512(f, s), above_offset);
-    const __m512i id = _mm512_xor_si512(f, s);
-    const __m512i pair =
-        _mm512_mask_blend_epi8(_mm512_test_epi8_mask(_mm512_and_si512(b0, b1), small_bit),
-                               _mm512_shuffle_epi8(rows.pair_capital, id), _mm512_shuffle_epi8(rows.pair_small, id));
-    const __m512i single = _mm512_xor_si512(b0, _mm512_maskz_permutexvar_epi8(letters_of(b0), b0, rows.single));
-    __m512i r = _mm512_mask_blend_epi8(key, single, pair);
-    std::uint64_t keys = key;
-    if (toggles) {
-      const std::uint64_t inside = inside_stretch(toggles, in);
-      r = _mm512_mask_blend_epi8(inside, b0, r);
-      keys &= inside & ~toggles;
-    }
-    const std::uint64_t drop = keys << 1 | carry | toggles;
-    // Compressed in the register and stored whole: the store past the bytes
-    // kept is within the slack and written over next.
-    _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(~drop, r));
-    o += 64 - _mm_popcnt_u64(drop);
-    carry = keys >> 63;
+// The letters' UTF-8 by the 128-byte tables of tables/utf8.hpp. A lead D0 or
+// D1 and a continuation after it index that of their CP1251 bytes by the
+// continuation's low six bits and the lead's last bit.
+struct LeadsByTable {
+  struct Found {
+    __m512i v, byte;
+    std::uint64_t leads;
+    V64 bytes() const { return {_mm512_mask_mov_epi8(v, leads, byte)}; }
+  };
+  __m512i lo, hi;
+  // Not implicit: GCC would compile that without the target.
+  LeadsByTable() : lo(_mm512_load_si512(letters_in_utf8.cp1251[0])), hi(_mm512_load_si512(letters_in_utf8.cp1251[1])) {}
+  Found operator()(V64 v, V64 n) const {
+    const __mmask64 d = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v.r, _mm512_set1_epi8(static_cast<char>(0xFE))),
+                                               _mm512_set1_epi8(static_cast<char>(0xD0)));
+    const __mmask64 pair = _mm512_mask_cmplt_epi8_mask(d, n.r, _mm512_set1_epi8(static_cast<char>(0xC0)));
+    // n ^ (v << 6 & 0x40)
+    const __m512i index = _mm512_ternarylogic_epi32(n.r, _mm512_slli_epi16(v.r, 6), _mm512_set1_epi8(0x40), 0x78);
+    const __m512i byte = _mm512_permutex2var_epi8(lo, index, hi);
+    const __mmask64 lead = _mm512_mask_test_epi8_mask(pair, byte, byte);
+    return {v.r, byte, lead};
   }
-  out = o;
-  state.in_stretch = in != 0;
-  state.taken = carry;
-  return q;
-}
+};
+// The other way, the letters' two bytes by their low seven bits; ASCII stays,
+// with no second.
+struct Utf8ByTable {
+  struct Found {
+    const Utf8ByTable& t;
+    __m512i v, s;
+    __mmask64 high;
+    std::uint64_t letters;
+    V64 first() const { return {_mm512_mask2_permutex2var_epi8(t.lead0, v, high, t.lead1)}; }
+    V64 second() const { return {s}; }
+  };
+  __m512i lead0, lead1, second0, second1;
+  Utf8ByTable()
+      : lead0(_mm512_load_si512(letters_in_utf8.lead)),
+        lead1(_mm512_load_si512(letters_in_utf8.lead + 64)),
+        second0(_mm512_load_si512(letters_in_utf8.second)),
+        second1(_mm512_load_si512(letters_in_utf8.second + 64)) {}
+  Found operator()(V64 v) const {
+    const __mmask64 high = _mm512_movepi8_mask(v.r);
+    const __m512i second = _mm512_maskz_permutex2var_epi8(high, second0, v.r, second1);
+    return {*this, v.r, second, high, _mm512_test_epi8_mask(second, second)};
+  }
+};
 
 // The encoder's run kernel, 64 bytes a step. A vector whose bytes each write
 // one or two bytes whatever follows them goes straight: its 128-entry tables
@@ -253,65 +175,39 @@ const std::uint8_t* decode_windows(const DecodeTables& t, std::uint8_t toggle, c
 // vectors hold a Latin letter. A vector with a byte that needs the pair table,
 // or a joiner that is joined, goes to the AVX2 kernel over a short reach.
 
-// Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
-alignas(16) constexpr std::uint8_t row_bit[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
-
-struct PageLetters {
-  __m512i rows, bits;
-  explicit PageLetters(const EncodeLanes& t) : rows(four_times(t.letters)), bits(four_times(row_bit)) {}
-  std::uint64_t operator()(__m512i v) const {
-    const __m512i nib = _mm512_set1_epi8(0x0F);
-    return _mm512_test_epi8_mask(_mm512_shuffle_epi8(rows, _mm512_and_si512(v, nib)),
-                                 _mm512_shuffle_epi8(bits, _mm512_and_si512(_mm512_srli_epi16(v, 4), nib)));
-  }
-};
-
-// The run of other bytes that ends at lane n of the vector at b, which has
-// nothing but such bytes before n: n and those that end the 16 bytes before b,
-// or -1 where all of them are other bytes (the toggle goes in front of at most
-// 16).
-inline int others_behind(const EncodeLanes& t, const std::uint8_t* b, unsigned n) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
-  const __m128i nib = _mm_set1_epi8(0x0F);
-  const __m128i l =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.letters)), _mm_and_si128(v, nib));
-  const __m128i h = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(row_bit)),
-                                     _mm_and_si128(_mm_srli_epi16(v, 4), nib));
-  const __m128i moved =
-      _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
-  const unsigned significant = _mm_test_epi8_mask(l, h) | _mm_cmplt_epi8_mask(moved, _mm_set1_epi8(BEYOND_Z));
-  return significant ? static_cast<int>(n) + __builtin_clz(significant) - 16 : -1;
-}
-
 // The Latin text up to the next letter of the page, copied two vectors a step
 // where there is room (English text runs long between letters), the last
 // bytes by one masked load and store: it always finds the first letter.
 const std::uint8_t* latin_copy(const EncodeLanes& t, const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* o) {
-  const PageLetters page_letters(t);
+  const encode::PageLetters<V64> page_letters(t);
   for (; end - p >= 128; p += 128, o += 128) {
-    const __m512i a = _mm512_loadu_si512(p), b = _mm512_loadu_si512(p + 64);
-    _mm512_storeu_si512(o, a);
-    _mm512_storeu_si512(o + 64, b);
+    const V64 a = V64::load(p), b = V64::load(p + 64);
+    a.store(o);
+    b.store(o + 64);
     const std::uint64_t in_a = page_letters(a), in_b = page_letters(b);
-    if (in_a | in_b) return in_a ? p + _tzcnt_u64(in_a) : p + 64 + _tzcnt_u64(in_b);
+    if (in_a | in_b) return p + encode::first_of_two(in_a, in_b);
   }
   for (; p < end; p += 64, o += 64) {
     const __mmask64 room = end - p >= 64 ? ~0ull : _bzhi_u64(~0ull, static_cast<unsigned>(end - p));
     // Past the end the bytes are 0, which is no letter.
-    const __m512i v = _mm512_maskz_loadu_epi8(room, p);
-    _mm512_mask_storeu_epi8(o, room, v);
-    if (const std::uint64_t found = page_letters(v)) return p + _tzcnt_u64(found);
+    const V64 v{_mm512_maskz_loadu_epi8(room, p)};
+    _mm512_mask_storeu_epi8(o, room, v.r);
+    if (const std::uint64_t found = page_letters(v)) return p + lowest(found);
   }
   return end;
 }
 
 // The vector loop makes no call: GCC builds the constants of a loop that calls
 // out anew in every step. first is where the run began; in_latin, that it goes
-// on in Latin text after the stretch closed. Where it stopped goes to r, field
-// by field, as the caller reads it: a copy of the whole would wait for the
-// stores. True where the AVX2 kernel is to take the vector at r.in.
-bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first, const std::uint8_t* q,
-                    const std::uint8_t* last, std::uint8_t* o, int toggle, bool in_latin) {
+// on in Latin text after the stretch closed. The toggle is read through a
+// reference, from memory where a stop needs it: passed by value, GCC held it
+// in a register the straight vectors' loop then lacked, and the
+// transliteration of groff source took 8% longer. Where it stopped goes to
+// r, field by field, as the caller reads it: a copy of the whole would wait
+// for the stores. True where the AVX2 kernel is to take the vector at r.in.
+[[gnu::noinline]] bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first,
+                                      const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o,
+                                      const int& toggle, bool in_latin) {
   unsigned opened = 0;
   const auto stop = [&](const std::uint8_t* in, std::uint8_t* out, int others, bool latin) {
     r.in = in;
@@ -331,9 +227,8 @@ bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first
   const __m512i low7 = _mm512_set1_epi8(LOW7);
   const __m512i joiner0 = _mm512_set1_epi8(static_cast<char>(t.joiner[0][0]));
   const __m512i joiner1 = _mm512_set1_epi8(static_cast<char>(t.joiner[1][0]));
-  const PageLetters page_letters(t);
+  const encode::PageLetters<V64> page_letters(t);
   const __m512i lo_order = _mm512_load_si512(interleave.order[0]), hi_order = _mm512_load_si512(interleave.order[1]);
-  constexpr std::uint64_t FIRSTS = 0x5555555555555555ull;
   const int joiners = t.joiners;  // read once: the stores through o may alias it
 
   // A vector's lookups, and the bytes that keep it from going straight.
@@ -361,7 +256,8 @@ bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first
   // What the lanes in valid write, in order: two halves compressed in the
   // register, and the lanes that write two bytes. A half keeps every first
   // byte (which may be 0) and the second bytes that are not 0: a test of the
-  // half itself, in place of spreading the lanes that write two.
+  // half itself, in place of spreading the lanes that write two as
+  // store_widened does.
   struct Widened {
     __m512i lo, hi;
     unsigned n_lo, n_hi;
@@ -442,31 +338,24 @@ bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first
       // The vector up to its first ASCII letter.
       const Widened w = widen(l, ~0ull);
       put(w, o);
-      const auto n = static_cast<unsigned>(_tzcnt_u64(l.latin));
+      const unsigned n = lowest(l.latin);
       o += n + _mm_popcnt_u64(w.two & before);
       // A letter writes an ASCII byte first, another high byte itself.
       const std::uint64_t letter = l.high & ~_mm512_movepi8_mask(l.f);
-      const std::uint64_t significant = (letter | l.latin) & before;
-      int others = significant ? static_cast<int>(n) - 64 + __builtin_clzll(significant) : -1;
+      int others = encode::others_before((letter | l.latin) & before, n);
       // A run that began in an earlier vector of this call: its bytes are
       // written as they are, so the toggle can still go in front of them.
-      if (others < 0 && q - first >= 16) others = others_behind(t, q, n);
+      if (others < 0 && q - first >= 16) others = encode::others_behind(t, q, n);
       q += n;
       if (toggle < 0 || others < 0 || others > 16 || last - q < 16) {
         stop(q, o, others, false);
         return false;
       }
-      // The toggle in front of the other bytes, which are the bytes before q
-      // as well and are read from there, where no store is pending.
-      std::uint8_t run[16];
-      std::memcpy(run, q - others, sizeof run);
-      o[-others] = static_cast<std::uint8_t>(toggle);
-      std::memcpy(o - others + 1, run, sizeof run);
-      ++o;
+      o = encode::close_before(q, o, others, toggle);
       // Short Latin text ends in this vector, where its mask tells the next
       // letter: no wait for a load and a test of the bytes after the stop.
       if (const std::uint64_t ahead = (letter | l.context) >> n; ahead != 0 && last - q >= 64) {
-        const auto k = static_cast<unsigned>(_tzcnt_u64(ahead));
+        const unsigned k = lowest(ahead);
         _mm512_storeu_si512(o, _mm512_loadu_si512(q));
         q += k;
         o += k;
@@ -482,10 +371,10 @@ bool encode_vectors(LaneStop& r, const EncodeLanes& t, const std::uint8_t* first
         stop(q, o, -1, true);
         return false;
       }
-      const __m512i c = _mm512_loadu_si512(q);
-      _mm512_storeu_si512(o, c);
+      const V64 c = V64::load(q);
+      c.store(o);
       if (const std::uint64_t found = page_letters(c)) {
-        const auto k = static_cast<unsigned>(_tzcnt_u64(found));
+        const unsigned k = lowest(found);
         q += k;
         o += k;
         break;
@@ -528,28 +417,32 @@ LaneStop encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint
 }  // namespace avx512
 MURTAV_TARGET_END
 
+namespace {
+
 LaneStop avx512_encode_run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o,
                            int toggle) {
-  return avx512::encode_run(t, q, last, o, toggle, kernels(Tier::avx2).encode_run(t));
+  return avx512::encode_run(t, q, last, o, toggle, avx2_kernels.encode_run(t));
 }
 
 EncodeRun avx512_encode_run_for(const EncodeLanes& t) {
-  return kernels(Tier::avx2).encode_run(t) ? avx512_encode_run : nullptr;
+  return avx2_kernels.encode_run(t) ? avx512_encode_run : nullptr;
 }
 
-// What the 64-byte windows leave, the AVX2 tier's take.
-const std::uint8_t* avx512_decode(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
-                                  const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
-                                  DecodeState& state) {
-  q = avx512::decode_windows(t, toggle, q, stop, end, o, state);
-  return kernels(Tier::avx2).decode(t, toggle, q, stop, end, o, state);
-}
+}  // namespace
 
-Recode avx512_recode() { return avx512::recode; }
-LatinCopy avx512_latin_copy() { return avx512::latin_copy; }
-WatchCount avx512_watch_count() { return avx512::watch_count; }
-WatchTally avx512_watch_tally() { return avx512::watch_tally; }
-WatchSieve avx512_watch_sieve() { return avx512::watch_sieve; }
+extern const Kernels avx512_kernels;
+constinit const Kernels avx512_kernels = {
+    .width = avx512::V::width,
+    .recode = avx512::recode,
+    .encode_run = avx512_encode_run_for,
+    .latin_copy = avx512::latin_copy,
+    .decode = avx512::decode::run<avx512::ByPermutes>,
+    .watch_tally = avx512::watch::tally,
+    .watch_sieve = avx512::sieve,
+    .to_cp1251 = avx512::utf8::to_cp1251<false, avx512::LeadsByTable>,
+    .to_cp1251_counting = avx512::utf8::to_cp1251<true, avx512::LeadsByTable>,
+    .from_cp1251 = avx512::utf8::from_cp1251<avx512::Utf8ByTable>,
+};
 
 }  // namespace murtav::simd
 #endif

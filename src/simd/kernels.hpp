@@ -16,6 +16,10 @@ struct DecodeTables;
 
 namespace simd {
 
+// The widest vector of any tier, in bytes: the engines size the room past a
+// kernel's output by it.
+inline constexpr std::size_t MAX_WIDTH = 64;
+
 // Where the encoder's run kernel stopped.
 struct LaneStop {
   const std::uint8_t* in;
@@ -62,21 +66,18 @@ struct DecodeState {
 using Decode = const std::uint8_t* (*)(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
                                        const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
                                        DecodeState& state);
-inline constexpr std::size_t DECODE_SLACK = 64;
+inline constexpr std::size_t DECODE_SLACK = MAX_WIDTH;
 
 // Recodes n bytes from in to out, which may be in itself.
 using Recode = void (*)(const RecodeTable& t, const std::uint8_t* in, std::uint8_t* out, std::size_t n);
 
-// The toggle watch: the toggles among n bytes, and the candidates seen (bit i
-// where lo[b & 15] & hi[b >> 4] has it).
+// The toggle watch: the toggles among n bytes, and the candidates seen.
 struct Tally {
   std::uint64_t count;
   unsigned seen;
 };
-using WatchCount = Tally (*)(const std::uint8_t* p, std::size_t n, std::uint8_t toggle, const std::uint8_t* lo,
-                             const std::uint8_t* hi);
-// Candidates of 16 bits, as two tables of the kind above: pair k holds bits
-// 8k to 8k + 7, so bit i is set in the 16 bits of lo[.][b & 15] & hi[.][b >> 4]
+// Candidates of 16 bits, as two pairs of tables: pair k holds bits 8k to
+// 8k + 7, so bit i is set in the 16 bits of lo[.][b & 15] & hi[.][b >> 4]
 // exactly when b is candidate i. A shuffle gives bytes, so each byte of the
 // bit set has its own pair.
 struct CandidateTables {
@@ -96,14 +97,14 @@ using ToCp1251 = const std::uint8_t* (*)(const std::uint8_t* q, const std::uint8
 using FromCp1251 = const std::uint8_t* (*)(const std::uint8_t* q, const std::uint8_t* end, std::uint8_t*& o);
 
 struct Kernels {
-  Tier tier = Tier::scalar;
-  std::size_t width = 0;  // bytes of a vector, 0 for none
+  // Bytes of a vector, 0 for none: the kernels stop less than one before the
+  // end they are given, where the engines go on with scalar code.
+  std::size_t width = 0;
   Recode recode = nullptr;
   // The run kernel made for these lanes, or null where they do not suit it.
   EncodeRun (*encode_run)(const EncodeLanes&) = nullptr;
   LatinCopy latin_copy = nullptr;
   Decode decode = nullptr;
-  WatchCount watch_count = nullptr;
   WatchTally watch_tally = nullptr;
   WatchSieve watch_sieve = nullptr;
   ToCp1251 to_cp1251 = nullptr;           // line_ends left as they are

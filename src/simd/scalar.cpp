@@ -11,17 +11,6 @@ void recode(const RecodeTable& t, const std::uint8_t* in, std::uint8_t* out, std
   for (std::size_t i = 0; i < n; ++i) out[i] = map[in[i]];
 }
 
-Tally watch_count(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* lo,
-                  const std::uint8_t* hi) {
-  std::uint64_t count = 0;
-  unsigned seen = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    count += p[i] == t;
-    seen |= lo[p[i] & 15] & hi[p[i] >> 4];
-  }
-  return {count, seen};
-}
-
 Tally watch_tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const CandidateTables& c) {
   std::uint64_t count = 0;
   unsigned seen = 0;
@@ -36,6 +25,6 @@ Tally watch_tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const Ca
 }  // namespace
 
 extern const Kernels scalar_kernels;
-const Kernels scalar_kernels = {Tier::scalar, 0, recode, nullptr, nullptr, nullptr, watch_count, watch_tally, nullptr};
+constinit const Kernels scalar_kernels = {.recode = recode, .watch_tally = watch_tally};
 
 }  // namespace murtav::simd

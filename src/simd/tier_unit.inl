@@ -9,17 +9,15 @@
 #include "simd/generic/watch.inl"
 
 // The tier's kernels, for the unit to name.
-constexpr Kernels tier_kernels(Tier t) {
-  return {t,
-          V::width,
-          recode::run,
-          encode::run_for,
-          encode::latin_copy,
-          decode::run,
-          watch::count,
-          watch::tally,
-          watch::sieve,
-          utf8::to_cp1251<false>,
-          utf8::to_cp1251<true>,
-          utf8::from_cp1251};
+constexpr Kernels tier_kernels() {
+  return {.width = V::width,
+          .recode = recode::run,
+          .encode_run = encode::run_for,
+          .latin_copy = encode::latin_copy,
+          .decode = decode::run<>,
+          .watch_tally = watch::tally,
+          .watch_sieve = watch::sieve,
+          .to_cp1251 = utf8::to_cp1251<false>,
+          .to_cp1251_counting = utf8::to_cp1251<true>,
+          .from_cp1251 = utf8::from_cp1251<>};
 }

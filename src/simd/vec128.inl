@@ -5,6 +5,9 @@
 struct V16 {
   static constexpr std::size_t width = 16;
   using Mask = std::uint32_t;  // one bit a byte, in the low `width` bits
+  // What a compare gives: all ones in the bytes where it holds. Blends and
+  // masks take it as any other vector.
+  using Lanes = V16;
   __m128i r;
 
   static V16 load(const void* p) { return {_mm_loadu_si128(static_cast<const __m128i*>(p))}; }
@@ -45,15 +48,21 @@ template <int K>
 inline V16 shl16(V16 a) {
   return {_mm_slli_epi16(a.r, K)};
 }
+// b where bit B of x is set, else a: the bit moved to the top, where the
+// blend looks.
+template <int B>
+inline V16 blend_bit(V16 a, V16 b, V16 x) {
+  return blend(a, b, shl16<7 - B>(x));
+}
 template <int K>
 inline V16 shr16(V16 a) {
   return {_mm_srli_epi16(a.r, K)};
 }
-inline V16 unpack_lo(V16 a, V16 b) { return {_mm_unpacklo_epi8(a.r, b.r)}; }
-inline V16 unpack_hi(V16 a, V16 b) { return {_mm_unpackhi_epi8(a.r, b.r)}; }
 // The high bits.
 inline V16::Mask mask(V16 a) { return static_cast<V16::Mask>(_mm_movemask_epi8(a.r)); }
 inline bool any(V16 a) { return !_mm_testz_si128(a.r, a.r); }
+// The bytes where a and b have a bit in common.
+inline V16::Mask common_bits(V16 a, V16 b) { return mask(eq(a & b, V16::zero())) ^ 0xFFFFu; }
 // The sum of all bytes, each taken as unsigned.
 inline std::uint64_t sum_bytes(V16 a) {
   const __m128i s = _mm_sad_epu8(a.r, _mm_setzero_si128());
@@ -89,7 +98,7 @@ inline std::uint8_t* store_widened(V16 f, V16 s, V16::Mask two, std::uint8_t* o)
   o = widen_group(o, _mm_unpacklo_epi8(f.r, s.r), two & 0xFF);
   return widen_group(o, _mm_unpackhi_epi8(f.r, s.r), two >> 8 & 0xFF);
 }
-// The bits set in a mask of the vector's lanes. One primary for both widths,
+// The bits set in a mask of the vector's lanes. One primary for every width,
 // here, as every tier includes this file first.
 template <class W>
 unsigned count_bits(typename W::Mask m);

@@ -4,6 +4,7 @@
 struct V32 {
   static constexpr std::size_t width = 32;
   using Mask = std::uint32_t;
+  using Lanes = V32;
   __m256i r;
 
   static V32 load(const void* p) { return {_mm256_loadu_si256(static_cast<const __m256i*>(p))}; }
@@ -45,10 +46,13 @@ template <int K>
 inline V32 shr16(V32 a) {
   return {_mm256_srli_epi16(a.r, K)};
 }
-inline V32 unpack_lo(V32 a, V32 b) { return {_mm256_unpacklo_epi8(a.r, b.r)}; }
-inline V32 unpack_hi(V32 a, V32 b) { return {_mm256_unpackhi_epi8(a.r, b.r)}; }
+template <int B>
+inline V32 blend_bit(V32 a, V32 b, V32 x) {
+  return blend(a, b, shl16<7 - B>(x));
+}
 inline V32::Mask mask(V32 a) { return static_cast<V32::Mask>(_mm256_movemask_epi8(a.r)); }
 inline bool any(V32 a) { return !_mm256_testz_si256(a.r, a.r); }
+inline V32::Mask common_bits(V32 a, V32 b) { return mask(eq(a & b, V32::zero())) ^ 0xFFFFFFFFu; }
 inline std::uint64_t sum_bytes(V32 a) {
   const __m256i s = _mm256_sad_epu8(a.r, _mm256_setzero_si256());
   return static_cast<std::uint64_t>(_mm256_extract_epi64(s, 0) + _mm256_extract_epi64(s, 1) +

@@ -19,9 +19,6 @@ using test::plain_to_cp1251;
 using EveryLane = test::TierTest;
 INSTANTIATE_TEST_SUITE_P(Utf8Kernels, EveryLane, test::vector_tiers(), test::TierName());
 
-// The bytes a kernel takes a step: the AVX-512 tier's UTF-8 kernels take 64.
-std::size_t step(test::Tier tier, const simd::Kernels& kern) { return tier == test::Tier::avx512 ? 64 : kern.width; }
-
 // Every byte from 0x80 up followed by every byte, in ASCII text, at every lane
 // of two vectors: a letter's lead in the last lane of the first has its second
 // byte in the next vector, and in the last lane of the second, past the whole
@@ -35,7 +32,7 @@ std::size_t step(test::Tier tier, const simd::Kernels& kern) { return tier == te
 TEST_P(EveryLane, EveryByteAfterEveryLead) {
   const simd::Kernels& kern = kernels();
   ASSERT_TRUE(kern.to_cp1251 && kern.to_cp1251_counting);
-  const std::size_t w = step(tier(), kern), n = 2 * w + 2;
+  const std::size_t w = kern.width, n = 2 * w + 2;
   std::string in(n, 'a');
   std::vector<std::uint8_t> out(n + 64), again(n + 64);
   const auto* q = reinterpret_cast<const std::uint8_t*>(in.data());
@@ -77,7 +74,7 @@ TEST_P(EveryLane, EveryByteAfterEveryLead) {
 TEST_P(EveryLane, EveryByteBack) {
   const simd::Kernels& kern = kernels();
   ASSERT_TRUE(kern.from_cp1251);
-  const std::size_t w = step(tier(), kern), n = 2 * w;
+  const std::size_t w = kern.width, n = 2 * w;
   std::string in(n, 'a');
   std::vector<std::uint8_t> out(2 * n + 64);
   const auto* q = reinterpret_cast<const std::uint8_t*>(in.data());

@@ -30,8 +30,7 @@ TEST_P(VectorTier, AgreeWithAPlainWalk) {
   std::mt19937 rng(77);
   const simd::Kernels& kern = kernels();
   ASSERT_TRUE(kern.to_cp1251 && kern.to_cp1251_counting && kern.from_cp1251);
-  // The AVX-512 tier's UTF-8 kernels take 64 bytes a step.
-  const std::size_t vector = tier() == test::Tier::avx512 ? 64 : kern.width;
+  const std::size_t vector = kern.width;
   for (int round = 0; round < 3000; ++round) {
     std::string in(rng() % 64, 'x');
     for (int n = static_cast<int>(rng() % 80); n > 0; --n)

@@ -22,6 +22,30 @@ inline Vec look(Rows<Vec> table, Rows<Vec> r) {
   return shuffle(table.six, r.six) | shuffle(table.seven, r.seven);
 }
 
+// A window's lookups in the tables, by rows; a tier that does them another
+// way gives windows its own of this form.
+template <typename Vec>
+struct ByRows {
+  using R = Rows<Vec>;
+  R first, second, small, capital;
+  explicit ByRows(const DecodeTables& t)
+      : first(R::table(t.first)),
+        second(R::table(t.second)),
+        small(R::table(t.single_small)),
+        capital(R::table(t.single_capital)) {}
+  // Each byte's entry as the first of a key.
+  Vec firsts(Vec b0) const { return look(first, R::of(b0)); }
+  // Each byte's entry as the second of a key, 0 at the toggle characters: no
+  // key reaches over one.
+  Vec seconds(Vec b1, typename Vec::Lanes toggles) const { return andnot(toggles, look(second, R::of(b1))); }
+  // What each byte is XORed with as a key of its own; bit 5 is the small
+  // letters'.
+  Vec singles(Vec b0) const {
+    const R r0 = R::of(b0);
+    return blend_bit<5>(look(capital, r0), look(small, r0), b0);
+  }
+};
+
 // Where a loop of windows of w bytes stops: before `stop`, and early enough
 // that a window and the byte after it are before `end`.
 inline const std::uint8_t* last_window(const std::uint8_t* q, const std::uint8_t* stop, const std::uint8_t* end,
@@ -41,14 +65,12 @@ inline Mask inside_stretch(Mask toggles, Mask& in) {
   return inside;
 }
 
-template <typename Vec>
+template <typename Vec, typename Look = ByRows<Vec>>
 const std::uint8_t* windows(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q, const std::uint8_t* stop,
                             const std::uint8_t* end, std::uint8_t*& out, DecodeState& state) {
   using Mask = typename Vec::Mask;
   constexpr unsigned W = Vec::width;
-  using R = Rows<Vec>;
-  const R first = R::table(t.first), second = R::table(t.second);
-  const R small = R::table(t.single_small), capital = R::table(t.single_capital);
+  const Look lookups(t);
   const Vec pair_small = Vec::table(t.pair_small), pair_capital = Vec::table(t.pair_capital);
   const Vec tog = Vec::splat(toggle);
   const std::uint8_t* const last = last_window(q, stop, end, W);
@@ -65,14 +87,12 @@ const std::uint8_t* windows(const DecodeTables& t, std::uint8_t toggle, const st
       continue;
     }
     const Vec b1 = Vec::load(q + 1);
-    const R r0 = R::of(b0), r1 = R::of(b1);
-    // No key reaches over a toggle character.
-    const Vec f = look(first, r0), s = andnot(eq(b1, tog), look(second, r1));
-    const Vec key = gt(f & s, Vec::splat(0x0F));
+    const Vec f = lookups.firsts(b0), s = lookups.seconds(b1, eq(b1, tog));
+    const auto key = gt(f & s, Vec::splat(0x0F));
     const Vec id = f ^ s;
-    // Bit 5, the small letters', moved to the top, where the blends look.
-    const Vec pair = blend(shuffle(pair_capital, id), shuffle(pair_small, id), shl16<2>(b0 & b1));
-    const Vec single = b0 ^ blend(look(capital, r0), look(small, r0), shl16<2>(b0));
+    // Bit 5 is the small letters'.
+    const Vec pair = blend_bit<5>(shuffle(pair_capital, id), shuffle(pair_small, id), b0 & b1);
+    const Vec single = b0 ^ lookups.singles(b0);
     Vec r = blend(single, pair, key);
     Mask keys = mask(key);
     if (toggles) {
@@ -91,10 +111,10 @@ const std::uint8_t* windows(const DecodeTables& t, std::uint8_t toggle, const st
 }
 
 // What the widest windows leave, 16-byte ones take.
-inline const std::uint8_t* run(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q,
-                               const std::uint8_t* stop, const std::uint8_t* end, std::uint8_t*& o,
-                               DecodeState& state) {
-  if constexpr (!std::is_same_v<V, V16>) q = windows<V>(t, toggle, q, stop, end, o, state);
+template <typename Look = ByRows<V>>
+const std::uint8_t* run(const DecodeTables& t, std::uint8_t toggle, const std::uint8_t* q, const std::uint8_t* stop,
+                        const std::uint8_t* end, std::uint8_t*& o, DecodeState& state) {
+  if constexpr (!std::is_same_v<V, V16>) q = windows<V, Look>(t, toggle, q, stop, end, o, state);
   return windows<V16>(t, toggle, q, stop, end, o, state);
 }
 

@@ -4,29 +4,53 @@
 namespace encode {
 
 constexpr std::size_t W = V::width;
+using Mask = typename V::Mask;
+using Lanes = typename V::Lanes;
 
-// The lanes below n, which may be W.
-inline typename V::Mask lanes_below(unsigned n) { return static_cast<typename V::Mask>((1ull << n) - 1); }
-
-// Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
-alignas(32) constexpr std::uint8_t row_bit[32] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128,
-                                                  0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
-
-// The letters of the page in a vector, one bit each.
-template <class X>
-inline typename X::Mask letters(const EncodeLanes& t, X v) {
-  constexpr auto all = static_cast<typename X::Mask>(~0ull >> (64 - X::width));
-  const X nib = X::splat(0x0F);
-  const X l = shuffle(X::table(t.letters), v & nib);
-  const X h = shuffle(X::load_aligned(row_bit), shr16<4>(v) & nib);
-  return mask(eq(l & h, X::zero())) ^ all;
+// A row of the lanes: 32 bytes, the same 16 twice. Loaded as it is by a
+// vector it fills, spread to a wider one.
+inline V row(const std::uint8_t (&r)[32]) {
+  if constexpr (W <= 32)
+    return V::load_aligned(r);
+  else
+    return V::table(r);
 }
 
-// The run of other bytes just before byte n, given the mask of the bytes that
-// are not other; -1 where it may go on before the vector.
-inline int others_before(unsigned not_other, unsigned n) {
-  const std::uint64_t below = not_other & ((1ull << n) - 1);
-  return below ? static_cast<int>(n) - 64 + __builtin_clzll(below) : -1;
+// Bit h - 8 for a high nibble h of 8 or more: the row of letters[] it reads.
+alignas(64) constexpr std::uint8_t row_bit[64] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128,
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
+
+// The letters of the page in a vector, one bit each. Made once before a loop
+// that stores between its tests, the tables stay in registers: the compiler
+// cannot tell that the stores leave them as they are.
+template <class X>
+struct PageLetters {
+  X rows, bits;
+  explicit PageLetters(const EncodeLanes& t) : rows(X::table(t.letters)), bits(X::load_aligned(row_bit)) {}
+  typename X::Mask operator()(X v) const {
+    const X nib = X::splat(0x0F);
+    return common_bits(shuffle(rows, v & nib), shuffle(bits, shr16<4>(v) & nib));
+  }
+};
+template <class X>
+inline typename X::Mask letters(const EncodeLanes& t, X v) {
+  return PageLetters<X>(t)(v);
+}
+
+// The run of other bytes just before byte n, given the bytes below n that are
+// not other; -1 where it may go on before the vector.
+inline int others_before(Mask not_other, unsigned n) {
+  return not_other ? static_cast<int>(n - 1 - highest(not_other)) : -1;
+}
+
+// The first lane of a and then b, two vectors one after the other; a | b is
+// not 0. One mask of both where it fits a word, which spares a branch.
+inline unsigned first_of_two(Mask a, Mask b) {
+  if constexpr (2 * W <= 64)
+    return lowest(std::uint64_t{a} | std::uint64_t{b} << W);
+  else
+    return a ? lowest(a) : W + lowest(b);
 }
 
 // The run of other bytes that ends at lane n of the vector at b, which has
@@ -35,9 +59,9 @@ inline int others_before(unsigned not_other, unsigned n) {
 // goes in front of at most that many.
 inline int others_behind(const EncodeLanes& t, const std::uint8_t* b, unsigned n) {
   const V16 v = V16::load(b - 16);
-  const V16 latin_at = gt(V16::splat(BEYOND_Z), (v | V16::splat(0x20)) + V16::splat(0x80 - 'a'));
-  const unsigned significant = letters(t, v) | mask(latin_at);
-  return significant ? static_cast<int>(n) + __builtin_clz(significant) - 16 : -1;
+  const V16::Lanes latin_at = gt(V16::splat(BEYOND_Z), (v | V16::splat(0x20)) + V16::splat(0x80 - 'a'));
+  const V16::Mask significant = letters(t, v) | mask(latin_at);
+  return significant ? static_cast<int>(n + 15 - highest(significant)) : -1;
 }
 
 // The toggle in front of the r other bytes that end at o. They are the r
@@ -52,10 +76,9 @@ inline std::uint8_t* close_before(const std::uint8_t* q, std::uint8_t* o, int r,
 }
 
 // The text of each joiner in the mask joined, in place of what it writes alone.
-inline void put_joiners(const EncodeLanes& t, const std::uint8_t* q, unsigned joined, std::uint8_t* f,
-                        std::uint8_t* s) {
+inline void put_joiners(const EncodeLanes& t, const std::uint8_t* q, Mask joined, std::uint8_t* f, std::uint8_t* s) {
   for (; joined; joined &= joined - 1) {
-    const auto i = static_cast<unsigned>(__builtin_ctz(joined));
+    const unsigned i = lowest(joined);
     const int j = t.joiners > 1 && q[i] == t.joiner[1][0];
     f[i] = t.joiner_text[j][0];
     s[i] = t.joiner_text[j][1];
@@ -67,11 +90,11 @@ inline void put_joiners(const EncodeLanes& t, const std::uint8_t* q, unsigned jo
 // rest at the second. Returns the bytes that can be widened from the start: n,
 // or the first one whose rewrite does not fit that form. Out of line, as a
 // walk the kernels seldom take.
-[[gnu::noinline]] inline unsigned apply_pairs(const EncodePairs& pairs, const std::uint8_t* q, unsigned context,
-                                              unsigned n, std::uint8_t* f, std::uint8_t* s) {
+[[gnu::noinline]] inline unsigned apply_pairs(const EncodePairs& pairs, const std::uint8_t* q, Mask context, unsigned n,
+                                              std::uint8_t* f, std::uint8_t* s) {
   unsigned taken = n;
   while (context) {
-    const auto i = static_cast<unsigned>(__builtin_ctz(context));
+    const unsigned i = lowest(context);
     context &= context - 1;
     if (i == taken) continue;
     const std::uint32_t e = pairs(q + i);
@@ -108,10 +131,10 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
   // Folded, the loop has no register left for these, and built from an
   // immediate they would cost three instructions a step; unfolded, the rows
   // take the registers and the loads would cost more than that.
-  const V beyond_z = F ? V::load_aligned(t.beyond_z) : V::splat(BEYOND_Z);
+  const V beyond_z = F ? row(t.beyond_z) : V::splat(BEYOND_Z);
   const V none = V::splat(0xFF);
   const V zero = V::zero();
-  const V low7 = F ? V::load_aligned(t.low7) : V::splat(LOW7);
+  const V low7 = F ? row(t.low7) : V::splat(LOW7);
   const V step = V::splat(16);
   // As an address, so that no pointer is formed before the block; compared
   // with q, it costs the loop one instruction.
@@ -124,36 +147,36 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
     for (int r = 0; r < R; ++r) {
       // Rows one after the other, as most pages have them: one step of 16 each,
       // which needs no load.
-      i = C && r > 0 ? subs_i8(i, step) : subs_i8(i0, V::load_aligned(t.offset[r]));
-      f = f ^ shuffle(V::load_aligned(t.first[r]), i);
-      s = s ^ shuffle(V::load_aligned(t.second[r]), i);
+      i = C && r > 0 ? subs_i8(i, step) : subs_i8(i0, row(t.offset[r]));
+      f = f ^ shuffle(row(t.first[r]), i);
+      s = s ^ shuffle(row(t.second[r]), i);
     }
     if constexpr (F) {
       for (int x = 0; x < EncodeLanes::EXCEPTIONS; ++x) {
-        const V at = eq(v, V::load_aligned(t.except[x]));
-        f = blend(f, V::load_aligned(t.except_first[x]), at);
-        s = blend(s, V::load_aligned(t.except_second[x]), at);
+        const Lanes at = eq(v, row(t.except[x]));
+        f = blend(f, row(t.except_first[x]), at);
+        s = blend(s, row(t.except_second[x]), at);
       }
     }
     // (v | 0x20) in 'a'..'z', moved to the bottom of the signed range.
-    const V latin_at = gt(beyond_z, (v | fold) + shift);
-    const V context_at = F ? zero : eq(s, none);
-    V at = zero;
-    const unsigned stops = mask(latin_at | context_at);
+    const Lanes latin_at = gt(beyond_z, (v | fold) + shift);
+    const Lanes context_at = F ? Lanes{} : eq(s, none);
+    Lanes at{};
+    const Mask stops = mask(latin_at | context_at);
     // Joiners before a letter of their set, which is marked in the high bit
     // of the second byte, a byte further on. As masks, the byte after is one
     // shift away across the whole vector; in a vector it took a lane permute
     // on the way to the branch, or a stop where a joiner ended a half. One at
     // the end of the vector stops it for the exact test.
-    unsigned joins = 0;
+    Mask joins = 0;
     if constexpr (J > 0) {
       if constexpr (F && J > 1) {
-        at = eq(i0, V::load_aligned(t.folded_joiner));
+        at = eq(i0, row(t.folded_joiner));
       } else {
-        at = eq(v, V::load_aligned(t.joiner[0]));
-        if constexpr (J > 1) at = at | eq(v, V::load_aligned(t.joiner[1]));
+        at = eq(v, row(t.joiner[0]));
+        if constexpr (J > 1) at = at | eq(v, row(t.joiner[1]));
       }
-      joins = mask(at) & (mask(s) >> 1 | 1u << (W - 1));
+      joins = mask(at) & (mask(s) >> 1 | Mask{1} << (W - 1));
     }
     // The straight way first and apart, so that it sets up nothing that only
     // a stop needs, and the next load does not wait for this vector's stops.
@@ -165,38 +188,38 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
       asm volatile("");
       if (joins == 0) [[likely]] {
         s = s & low7;
-        const V one = eq(s, zero);
+        const Lanes one = eq(s, zero);
         if constexpr (F) s = s ^ andnot(one, v & fold);
         o = store_widened(f, s, ~mask(one), o);
         q += W;
         continue;
       }
     }
-    const unsigned latin = mask(latin_at);
-    unsigned context = F ? 0u : mask(context_at), joined = 0;
+    const Mask latin = mask(latin_at);
+    Mask context = F ? 0 : mask(context_at), joined = 0;
     if constexpr (J > 0) {
-      const unsigned marked = mask(s) & ~context;
-      joined = mask(at) & (marked >> 1 | static_cast<unsigned>(t.joins[q[W]]) << (W - 1));
+      const Mask marked = mask(s) & ~context;
+      joined = mask(at) & (marked >> 1 | static_cast<Mask>(t.joins[q[W]]) << (W - 1));
     }
     s = s & low7;
     // The lanes that write one byte; the case of a second does not change that.
-    V one = eq(s, zero);
+    Lanes one = eq(s, zero);
     if constexpr (F) s = s ^ andnot(one, v & fold);
     unsigned n = W;
-    const unsigned needs_pairs = context;
+    const Mask needs_pairs = context;
     if (latin) {
-      n = static_cast<unsigned>(__builtin_ctz(latin));
-      context &= (1u << n) - 1;
-      joined &= (1u << n) - 1;
+      n = lowest(latin);
+      context &= lanes_below<Mask>(n);
+      joined &= lanes_below<Mask>(n);
     }
     // A letter writes an ASCII byte first, another high byte itself.
-    const unsigned letter = (mask(v) & ~mask(f)) | context;
-    int others = others_before(letter | latin, n);
+    const Mask letter = (mask(v) & ~mask(f)) | context;
+    int others = others_before((letter | latin) & lanes_below<Mask>(n), n);
     // A run that began in an earlier vector of this call: its bytes are
     // written as they are, so the toggle can still go in front of them.
     if (others < 0 && latin != 0 && q - first >= 16) others = others_behind(t, q, n);
     if (context | joined) {
-      alignas(32) std::uint8_t fb[W], sb[W];
+      alignas(W) std::uint8_t fb[W], sb[W];
       f.store_aligned(fb);
       s.store_aligned(sb);
       put_joiners(t, q, joined, fb, sb);
@@ -207,9 +230,9 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
     }
     // All of the vector is widened even where it stops early: what lies past
     // the stop is within the room and written over later.
-    const typename V::Mask two = ~mask(one);
+    const Mask two = ~mask(one);
     store_widened(f, s, two, o);
-    o += n + count_bits<V>(two & lanes_below(n));
+    o += n + count_bits<V>(two & lanes_below<Mask>(n));
     q += n;
     if (n < W) {
       if (toggle < 0 || !(latin >> n & 1) || others < 0 || others > 16 || last - q < 16)
@@ -217,8 +240,8 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
       o = close_before(q, o, others, toggle);
       // Short Latin text ends in this vector, where its mask tells the next
       // letter: no wait for a load and a test of the bytes after the stop.
-      if (const unsigned ahead = (letter | needs_pairs) >> n; ahead != 0 && last - q >= std::ptrdiff_t{W}) {
-        const auto k = static_cast<unsigned>(__builtin_ctz(ahead));
+      if (const Mask ahead = (letter | needs_pairs) >> n; ahead != 0 && last - q >= std::ptrdiff_t{W}) {
+        const unsigned k = lowest(ahead);
         V::load(q).store(o);
         q += k;
         o += k;
@@ -232,15 +255,16 @@ LaneStop run(const EncodeLanes& t, const std::uint8_t* q, const std::uint8_t* la
         if (last - q < std::ptrdiff_t{W}) return {q, o, -1, true, opened};
         const V l = V::load(q);
         l.store(o);
-        std::uint64_t found = letters(t, l);
+        const Mask found = letters(t, l);
+        Mask beyond = 0;
         const std::ptrdiff_t stride = last - q >= std::ptrdiff_t{2 * W} ? 2 * W : W;
         if (stride == 2 * W) {
           const V m = V::load(q + W);
           m.store(o + W);
-          found |= static_cast<std::uint64_t>(letters(t, m)) << W;
+          beyond = letters(t, m);
         }
-        if (found) {
-          const auto k = static_cast<unsigned>(__builtin_ctzll(found));
+        if (found | beyond) {
+          const unsigned k = first_of_two(found, beyond);
           q += k;
           o += k;
           break;
@@ -275,7 +299,7 @@ inline const std::uint8_t* latin_copy(const EncodeLanes& t, const std::uint8_t* 
   for (; end - p >= std::ptrdiff_t{W}; p += W, o += W) {
     const V v = V::load(p);
     v.store(o);
-    if (const unsigned found = letters(t, v)) return p + __builtin_ctz(found);
+    if (const Mask found = letters(t, v)) return p + lowest(found);
   }
   return p;
 }

@@ -4,25 +4,21 @@ namespace watch {
 
 // One vector: its candidates into seen (pair k into seen[k]), its toggles
 // added to the byte counts in hits.
-template <int PAIRS>
 inline void one(const std::uint8_t* at, const V (&los)[2], const V (&his)[2], V tog, V (&seen)[2], V& hits) {
   const V nib = V::splat(0x0F);
   const V v = V::load(at);
   const V lv = v & nib, hv = shr16<4>(v) & nib;
-  for (int k = 0; k < PAIRS; ++k) seen[k] = seen[k] | (shuffle(los[k], lv) & shuffle(his[k], hv));
+  for (int k = 0; k < 2; ++k) seen[k] = seen[k] | (shuffle(los[k], lv) & shuffle(his[k], hv));
   hits = hits - eq(v, tog);
 }
 
-// The toggles and the candidates of PAIRS table pairs (lo[k], hi[k]).
-template <int PAIRS>
-inline Tally count_with(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* const (&lo)[2],
-                        const std::uint8_t* const (&hi)[2]) {
+// The toggles and the candidates.
+inline Tally tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const CandidateTables& c) {
   constexpr std::size_t W = V::width;
   V los[2], his[2], acc[2];
   for (int k = 0; k < 2; ++k) {
-    // The second pair of one is never read, but named.
-    los[k] = V::table(lo[k < PAIRS ? k : 0]);
-    his[k] = V::table(hi[k < PAIRS ? k : 0]);
+    los[k] = V::table(c.lo[k]);
+    his[k] = V::table(c.hi[k]);
     acc[k] = V::zero();
   }
   const V tog = V::splat(t);
@@ -33,53 +29,53 @@ inline Tally count_with(const std::uint8_t* p, std::size_t n, std::uint8_t t, co
     const std::size_t stop = i + std::min<std::size_t>((n - i) & ~(W - 1), 255 * W);
     V hits = V::zero();
     for (; i + 2 * W <= stop; i += 2 * W) {
-      one<PAIRS>(p + i, los, his, tog, acc, hits);
-      one<PAIRS>(p + i + W, los, his, tog, acc, hits);
+      one(p + i, los, his, tog, acc, hits);
+      one(p + i + W, los, his, tog, acc, hits);
     }
     if (i < stop) {
-      one<PAIRS>(p + i, los, his, tog, acc, hits);
+      one(p + i, los, his, tog, acc, hits);
       i += W;
     }
     count += sum_bytes(hits);
   }
   unsigned seen = 0;
-  for (int k = 0; k < PAIRS; ++k) {
-    alignas(32) std::uint8_t bytes[W];
+  for (int k = 0; k < 2; ++k) {
+    alignas(W) std::uint8_t bytes[W];
     acc[k].store_aligned(bytes);
     for (std::uint8_t b : bytes) seen |= static_cast<unsigned>(b) << 8 * k;
   }
   for (; i < n; ++i) {
+    const unsigned l = p[i] & 15, h = p[i] >> 4;
     count += p[i] == t;
-    for (int k = 0; k < PAIRS; ++k) seen |= static_cast<unsigned>(lo[k][p[i] & 15] & hi[k][p[i] >> 4]) << 8 * k;
+    seen |= (c.lo[0][l] & c.hi[0][h]) | (c.lo[1][l] & c.hi[1][h]) << 8;
   }
   return {count, seen};
 }
 
-inline Tally count(const std::uint8_t* p, std::size_t n, std::uint8_t t, const std::uint8_t* lo,
-                   const std::uint8_t* hi) {
-  return count_with<1>(p, n, t, {lo, nullptr}, {hi, nullptr});
-}
-
-inline Tally tally(const std::uint8_t* p, std::size_t n, std::uint8_t t, const CandidateTables& c) {
-  return count_with<2>(p, n, t, {c.lo[0], c.lo[1]}, {c.hi[0], c.hi[1]});
-}
-
 // The bytes of a vector that are one of the table's: an ASCII byte selects
 // the entry of its low four bits, a high one selects 0.
-inline V listed(V v, V table) { return eq(v, shuffle(table, v)); }
+inline typename V::Lanes listed(V v, V table) { return eq(v, shuffle(table, v)); }
 
+// The bytes looked for in a vector, by one table or two of the kind above. A
+// tier that finds them another way gives sieve_by its own of this form.
 template <int TABLES>
-std::size_t sieve_with(const std::uint8_t* p, std::size_t n, std::size_t step, const std::uint8_t* t1,
-                       const std::uint8_t* t2) {
-  const V a = V::table(t1), b = V::table(t2);
+struct ByTables {
+  V a, b;
+  ByTables(const std::uint8_t* t1, const std::uint8_t* t2) : a(V::table(t1)), b(V::table(t2)) {}
+  typename V::Lanes operator()(V v) const {
+    if constexpr (TABLES > 1)
+      return listed(v, a) | listed(v, b);
+    else
+      return listed(v, a);
+  }
+};
+
+template <class Look>
+std::size_t sieve_by(const std::uint8_t* p, std::size_t n, std::size_t step, const Look& sought) {
   std::size_t i = 0;
   for (; i + step <= n; i += step) {
-    V found = V::zero();
-    for (std::size_t k = 0; k < step; k += V::width) {
-      const V v = V::load(p + i + k);
-      found = found | listed(v, a);
-      if constexpr (TABLES > 1) found = found | listed(v, b);
-    }
+    typename V::Lanes found{};
+    for (std::size_t k = 0; k < step; k += V::width) found = found | sought(V::load(p + i + k));
     if (any(found)) break;
   }
   return i;
@@ -87,7 +83,7 @@ std::size_t sieve_with(const std::uint8_t* p, std::size_t n, std::size_t step, c
 
 inline std::size_t sieve(const std::uint8_t* p, std::size_t n, std::size_t step, const std::uint8_t* t1,
                          const std::uint8_t* t2, int tables) {
-  return tables == 1 ? sieve_with<1>(p, n, step, t1, t2) : sieve_with<2>(p, n, step, t1, t2);
+  return tables == 1 ? sieve_by(p, n, step, ByTables<1>(t1, t2)) : sieve_by(p, n, step, ByTables<2>(t1, t2));
 }
 
 }  // namespace watch
