@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engines/alternate.hpp"
 #include "engines/engines.hpp"
 #include "tables/codetab.hpp"
 #include "tables/lanes.hpp"
@@ -149,23 +150,37 @@ class Encoder final : public Engine {
   // that close before short runs of other bytes, and the Latin text between
   // them: groff source has a stretch every 80 bytes.
   Stop encode(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) {
-    if (const simd::EncodeRun run = run_) {
-      const std::ptrdiff_t width = static_cast<std::ptrdiff_t>(kernels_.width);
-      const int toggle = through_ ? toggle_[0] : -1;
-      while (last - q >= width) {
-        const simd::LaneStop r = run(*lanes_, q, last, o, toggle);
-        q = r.in;
-        o = r.out;
-        stretches_ += r.opened;
-        if (r.latin) return {q, o, false, -1, true};
-        if (last - q < width) break;
-        if (is_ascii_letter(*q)) return {q, o, true, r.others};
-        const std::uint32_t e = (*pairs_)(q);
-        o = store(o, e);
-        q += e & ENC_TWO ? 2 : 1;
+    const std::size_t width = run_ ? kernels_.width : 0;
+    const int toggle = through_ ? toggle_[0] : -1;
+    Stop stop{};
+    int others = -1;
+    const auto kernel = [&](const std::uint8_t* p) -> const std::uint8_t* {
+      const simd::LaneStop r = run_(*lanes_, p, last, o, toggle);
+      o = r.out;
+      stretches_ += r.opened;
+      others = r.others;
+      if (!r.latin) return r.in;
+      stop = {r.in, o, false, -1, true};
+      return nullptr;
+    };
+    // One key where the kernel stopped, unless an ASCII letter closes the
+    // stretch there; near the end, the scalar loop to it.
+    const auto step = [&](const std::uint8_t* p, const std::uint8_t* to) -> const std::uint8_t* {
+      if (to == last) {
+        stop = encode_scalar(p, last, o);
+        return nullptr;
       }
-    }
-    return encode_scalar(q, last, o);
+      if (is_ascii_letter(*p)) {
+        stop = {p, o, true, others};
+        return nullptr;
+      }
+      const std::uint32_t e = (*pairs_)(p);
+      o = store(o, e);
+      return p + (e & ENC_TWO ? 2 : 1);
+    };
+    if (const std::uint8_t* const at = alternate(q, last, last, {width, width ? width - 1 : 0}, kernel, step))
+      return encode_scalar(at, last, o);
+    return stop;
   }
 
   Stop encode_scalar(const std::uint8_t* q, const std::uint8_t* last, std::uint8_t* o) const {

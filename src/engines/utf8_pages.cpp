@@ -2,7 +2,9 @@
 #include <cstring>
 #include <utility>
 
+#include "engines/alternate.hpp"
 #include "engines/engines.hpp"
+#include "pipeline/ascii.hpp"
 #include "pipeline/utf8_units.hpp"
 #include "tables/recode_rows.hpp"
 #include "tables/utf8.hpp"
@@ -10,23 +12,6 @@
 namespace murtav {
 
 namespace {
-
-constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
-
-// Copies the ASCII at p, a word at a time while whole words of it fit before
-// stop, then byte by byte; returns where the first byte past ASCII is, or stop.
-inline const std::uint8_t* copy_ascii(const std::uint8_t* p, const std::uint8_t* stop, std::uint8_t*& o) {
-  while (stop - p >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    if (w & HIGH_BITS) break;
-    std::memcpy(o, &w, 8);
-    p += 8;
-    o += 8;
-  }
-  while (p < stop && *p < 0x80) *o++ = *p++;
-  return p;
-}
 
 // Each byte to its character: ASCII as itself, an upper byte to its 2 or 3 bytes.
 class PageToUtf8 final : public Engine {
@@ -58,25 +43,24 @@ class PageToUtf8 final : public Engine {
         kernels_.recode(to_cp1251_, p, scratch_, reach);
         cp1251 = scratch_;
       }
+      // The kernel reads the CP1251 of the bytes from p, at the same place in cp1251.
       const std::uint8_t* const base = p;
-      while (p < stop) {
-        if (kernels_.from_cp1251) {
-          p = base + (kernels_.from_cp1251(cp1251 + (p - base), cp1251 + reach, o) - cp1251);
-          if (p >= stop) break;
-        }
-        const std::uint8_t* const part = !kernels_.from_cp1251                                       ? stop
-                                         : base + reach - p > static_cast<std::ptrdiff_t>(2 * width) ? p + width
-                                                                                                     : base + reach;
-        while (p < part) {
-          p = copy_ascii(p, part, o);
+      const auto kernel = [&](const std::uint8_t* q) {
+        return base + (kernels_.from_cp1251(cp1251 + (q - base), cp1251 + reach, o) - cp1251);
+      };
+      const auto by_table = [&](const std::uint8_t* q, const std::uint8_t* to) {
+        while (q < to) {
+          q = copy_ascii(q, to, o);
           // The word holds the length past the bytes, which the next store covers.
-          for (; p < part && *p >= 0x80; ++p) {
-            const Utf8Char& c = table_[*p - 0x80];
+          for (; q < to && *q >= 0x80; ++q) {
+            const Utf8Char& c = table_[*q - 0x80];
             std::memcpy(o, &c, 4);
             o += c.len;
           }
         }
-      }
+        return q;
+      };
+      p = alternate(p, stop, base + reach, {kernels_.from_cp1251 ? width : 0, width}, kernel, by_table);
       out_.commit(static_cast<std::size_t>(o - start));
     }
   }
@@ -121,46 +105,44 @@ class Utf8ToPage final : public Engine {
       const std::uint8_t* const stop = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), SLICE);
       std::uint8_t* const start = out_.reserve(SLICE + RUN_OVER);
       std::uint8_t* o = start;
-      while (p < stop) {
-        // Russian text is ASCII and letters, which the kernel writes a vector
-        // at a time as CP1251, recoded to the page where it is another; it
-        // stops at the vector that holds any other character, and the units
-        // up to that character go one by one, at most a vector's worth. It
-        // runs on past the slice, so that only the block's end is left to the
-        // loop below.
-        bool went = false;
-        if (kernels_.to_cp1251_counting && static_cast<std::size_t>(end - p) > 2 * width) {
-          std::uint8_t* const from = o;
-          const std::uint8_t* const at = p;
-          unsigned carry = 0;
-          p = kernels_.to_cp1251_counting(p, std::min(end, stop + 2 * width), o, carry, lf);
-          went = p != at;
-          if (through_cp1251_) kernels_.recode(from_cp1251_, from, from, static_cast<std::size_t>(o - from));
-          if (p >= stop) break;
-        }
-        const std::uint8_t* const part = !kernels_.to_cp1251_counting                    ? stop
-                                         : static_cast<std::size_t>(end - p) > 3 * width ? p + width
-                                                                                         : end;
-        const std::uint8_t* const from = p;
-        while (p < part) {
-          p = copy_ascii(p, part, o);
-          if (p == part) break;
-          const utf8::Unit u = utf8::unit(p, end);
+      // Russian text is ASCII and letters, which the kernel writes a vector
+      // at a time as CP1251, recoded to the page where it is another; it
+      // stops at the vector that holds any other character, and the units up
+      // to that character go one by one, at most a vector's worth. It runs on
+      // past the slice, so that only the block's end is left to the units.
+      bool went = false;  // the kernel took some before the step
+      const auto kernel = [&](const std::uint8_t* q) {
+        std::uint8_t* const from = o;
+        unsigned carry = 0;
+        const std::uint8_t* const r = kernels_.to_cp1251_counting(q, std::min(end, stop + 2 * width), o, carry, lf);
+        went = r != q;
+        if (through_cp1251_) kernels_.recode(from_cp1251_, from, from, static_cast<std::size_t>(o - from));
+        return r;
+      };
+      const auto units = [&](const std::uint8_t* q, const std::uint8_t* to) {
+        const std::uint8_t* const from = q;
+        while (q < to) {
+          q = copy_ascii(q, to, o);
+          if (q == to) break;
+          const utf8::Unit u = utf8::unit(q, end);
           if (u.kind == utf8::Unit::cut) {
-            hold(p, end);
-            p = end;
+            hold(q, end);
+            q = end;
             break;
           }
-          write(u, p, offset_ + static_cast<std::uint64_t>(p - block_), o);
-          p += u.len;
+          write(u, q, offset_ + static_cast<std::uint64_t>(q - block_), o);
+          q += u.len;
           // Back to the kernel after the character it stopped for, where it
           // went some way before: units one by one cost more than its
           // vectors. Where it stopped at once, other characters are dense,
           // and the whole vector goes here.
           if (went && !(u.kind == utf8::Unit::character && utf8::russian_letter(u.cp))) break;
         }
-        lf += static_cast<std::uint64_t>(std::count(from, p, '\n'));
-      }
+        went = false;
+        lf += static_cast<std::uint64_t>(std::count(from, q, '\n'));
+        return q;
+      };
+      p = alternate(p, stop, end, {kernels_.to_cp1251_counting ? width : 0, 2 * width}, kernel, units);
       out_.commit(static_cast<std::size_t>(o - start));
     }
     lines_ += lf;

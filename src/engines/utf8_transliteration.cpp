@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engines/alternate.hpp"
 #include "engines/engines.hpp"
+#include "pipeline/ascii.hpp"
 #include "tables/codetab.hpp"
 #include "tables/utf8.hpp"
 
@@ -224,32 +226,34 @@ class Utf8Encoder final : public ThroughCp1251 {
         *o++ = other(lead);
       }
     }
-    while (i < n) {
-      // The kernel takes the letters and ASCII, the loop below a vector's
-      // worth from where it stopped, and the last bytes of the block.
-      if (to_cp1251_ && n - i > 2 * width_) {
-        unsigned carry = 0;
-        std::uint64_t lines = 0;  // not counted: no transliteration reports a line
-        i = static_cast<std::size_t>(to_cp1251_(p + i, p + n, o, carry, lines) - p);
-      }
-      const std::size_t stop = to_cp1251_ && n - i > 3 * width_ ? i + width_ : n;
-      while (i < stop) {
-        const std::uint8_t b = p[i];
+    // The kernel takes the letters and ASCII, the loop below a vector's
+    // worth from where it stopped, and the last bytes of the block.
+    const std::uint8_t* const end = p + n;
+    const auto kernel = [&](const std::uint8_t* q) {
+      unsigned carry = 0;
+      std::uint64_t lines = 0;  // not counted: no transliteration reports a line
+      return to_cp1251_(q, end, o, carry, lines);
+    };
+    const auto bytes = [&](const std::uint8_t* q, const std::uint8_t* to) {
+      while (q < to) {
+        const std::uint8_t b = *q;
         if (b < 0x80) {
           *o++ = b;
-          ++i;
-        } else if ((b == 0xD0 || b == 0xD1) && i + 1 == n) {
+          ++q;
+        } else if ((b == 0xD0 || b == 0xD1) && q + 1 == end) {
           lead_ = b;  // its second byte is in the next block
-          ++i;
-        } else if (const std::uint8_t l = (b == 0xD0 || b == 0xD1) ? cp1251_letter(b, p[i + 1]) : 0) {
+          ++q;
+        } else if (const std::uint8_t l = (b == 0xD0 || b == 0xD1) ? cp1251_letter(b, q[1]) : 0) {
           *o++ = l;
-          i += 2;
+          q += 2;
         } else {
           *o++ = other(b);
-          ++i;
+          ++q;
         }
       }
-    }
+      return q;
+    };
+    alternate(p + i, end, end, {to_cp1251_ ? width_ : 0, 2 * width_}, kernel, bytes);
     hand_on(o0, static_cast<std::size_t>(o - o0));
   }
 
@@ -287,13 +291,10 @@ class Utf8Writer final : public Writer {
       const std::size_t k = std::min(n, STREAM_BLOCK / 2 - simd::MAX_WIDTH);
       std::uint8_t* o = out_.reserve(2 * k + 2 * width_);
       std::uint8_t* const o0 = o;
-      const std::uint8_t* r = q;
       const std::uint8_t* const end = q + k;
-      while (r < end) {
-        if (from_cp1251_) r = from_cp1251_(r, end, o);
-        const std::uint8_t* const stop =
-            from_cp1251_ && end - r > static_cast<std::ptrdiff_t>(2 * width_) ? r + width_ : end;
-        for (; r < stop; ++r) {
+      const auto kernel = [&](const std::uint8_t* r) { return from_cp1251_(r, end, o); };
+      const auto bytes = [&](const std::uint8_t* r, const std::uint8_t* to) {
+        for (; r < to; ++r) {
           const std::uint8_t b = *r;
           if (b < 0x80) {
             *o++ = b;
@@ -305,7 +306,9 @@ class Utf8Writer final : public Writer {
             o += 2;
           }
         }
-      }
+        return r;
+      };
+      alternate(q, end, end, {from_cp1251_ ? width_ : 0, width_}, kernel, bytes);
       out_.commit(static_cast<std::size_t>(o - o0));
       q += k;
       n -= k;
@@ -319,12 +322,6 @@ class Utf8Writer final : public Writer {
   const simd::FromCp1251 from_cp1251_;
   const std::size_t width_;
 };
-
-inline bool ascii32(const std::uint8_t* p) {
-  std::uint64_t w[4];
-  std::memcpy(w, p, sizeof w);
-  return ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080u) == 0;
-}
 
 class Utf8Decoder final : public ThroughCp1251 {
  public:
@@ -343,19 +340,18 @@ class Utf8Decoder final : public ThroughCp1251 {
   // Every byte from 0x80 up but the toggle character is other text for the
   // decoder: it stands as the marker, and is given back after it.
   void pass(const std::uint8_t* p, std::size_t n, std::uint8_t* o) override {
-    for (std::size_t i = 0; i < n; ++i) {
-      // Transliterated text is mostly ASCII: 32 bytes at a time where they are.
-      if (n - i >= 32 && ascii32(p + i)) {
-        if (o != p) std::memcpy(o + i, p + i, 32);
-        i += 31;
-        continue;
-      }
-      const std::uint8_t b = p[i];
-      if (b >= 0x80 && b != toggle_) {
-        held_.push(b);
-        o[i] = marker_;
+    const std::uint8_t* const end = p + n;
+    for (const std::uint8_t* q = p; q < end; ++q) {
+      // Transliterated text is mostly ASCII.
+      const std::uint8_t* const a = ascii_end(q, end);
+      if (o != p) std::memcpy(o + (q - p), q, static_cast<std::size_t>(a - q));
+      q = a;
+      if (q == end) break;
+      if (*q != toggle_) {
+        held_.push(*q);
+        o[q - p] = marker_;
       } else {
-        o[i] = b;
+        o[q - p] = *q;
       }
     }
     hand_on(o, n);

@@ -1,5 +1,7 @@
 #include "pipeline/sniff.hpp"
 
+#include "pipeline/ascii.hpp"
+
 namespace murtav {
 
 void Utf8Sniffer::scan(const std::uint8_t* p, std::size_t n) {
@@ -16,15 +18,8 @@ void Utf8Sniffer::scan(const std::uint8_t* p, std::size_t n) {
     p += c.taken;
   }
   while (p < end) {
-    // It runs beside every recoding, and ASCII text is scanned to its end: a
-    // plain loop over a span that the compiler turns into vector code.
-    while (end - p >= 256) {
-      std::uint8_t any = 0;
-      for (int i = 0; i < 256; ++i) any |= p[i];
-      if (any & 0x80) break;
-      p += 256;
-    }
-    while (p < end && *p < 0x80) ++p;
+    // It runs beside every recoding, and ASCII text is scanned to its end.
+    p = ascii_end(p, end);
     if (p == end) break;
     const utf8::Unit u = utf8::unit(p, end);
     if (u.kind == utf8::Unit::cut) {
