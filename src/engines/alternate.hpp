@@ -22,8 +22,8 @@ struct Alternation {
 // it; without a kernel the step goes to stop. Either returns null to end it
 // all, having kept why.
 template <typename Kernel, typename Step>
-const std::uint8_t* alternate(const std::uint8_t* p, const std::uint8_t* stop, const std::uint8_t* end,
-                              Alternation a, Kernel&& kernel, Step&& step) {
+const std::uint8_t* alternate(const std::uint8_t* p, const std::uint8_t* stop, const std::uint8_t* end, Alternation a,
+                              Kernel&& kernel, Step&& step) {
   const auto left = [&] { return static_cast<std::size_t>(end - p); };
   while (p < stop) {
     if (a.width && left() > a.reach) {

@@ -1,7 +1,5 @@
-// This test binary replaces the global operator new, so that the heap can be
-// made to run out as it does in a full address space.
+// This test binary watches the heap (util/heap.hpp).
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,48 +17,9 @@
 #include "util/bytes.hpp"
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
+#include "util/heap.hpp"
 #include "util/process.hpp"
 #include "util/tiers.hpp"
-
-// GCC, where it inlines these, takes free() of what new[] returned for a
-// mismatch; here both ends are malloc's.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-// The bytes of the heap taken through operator new, and how many it may hold.
-std::size_t heap_taken = 0, heap_limit = SIZE_MAX;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  for (;;) {
-    if (n <= heap_limit - std::min(heap_limit, heap_taken))
-      if (void* p = std::malloc(n ? n : 1)) {
-        heap_taken += malloc_usable_size(p);
-        return p;
-      }
-    const std::new_handler h = std::get_new_handler();
-    if (!h) throw std::bad_alloc();
-    h();
-  }
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
-void operator delete(void* p) noexcept {
-  if (p) heap_taken -= malloc_usable_size(p);
-  std::free(p);
-}
-void operator delete[](void* p) noexcept { ::operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
 
 namespace murtav {
 namespace {
@@ -718,13 +677,6 @@ TEST_P(Converters, OverwritingGivesWhatConvertGives) {
     }
 }
 
-// While it lives, the heap holds at most `more` bytes beyond what it holds
-// now: what does not fit fails, as in an address space that is full.
-struct HeapRunsOut {
-  explicit HeapRunsOut(std::size_t more) { heap_limit = heap_taken + more; }
-  ~HeapRunsOut() { heap_limit = SIZE_MAX; }
-};
-
 // Memory runs out within a piece: appending to the caller's string and then
 // keeping what it did not take, or for the converter's own needs. Either the
 // call throws std::bad_alloc, the string's, and the output is kept: once there
@@ -733,6 +685,8 @@ struct HeapRunsOut {
 // is the conversion's beginning. Nothing tells of success with part of the
 // output gone.
 TEST(Api, MemoryThatRunsOutLosesNoOutputUntold) {
+  if (!test::heap::watched()) GTEST_SKIP() << "operator new is the sanitizer's here, and the heap is not watched";
+  ASSERT_GT(test::heap::taken, 0u) << "util/heap.cpp is not this binary's operator new";
   const std::string sample = test::russian_texts().front();
   std::string text;
   while (text.size() < 300000) text += sample + test::from_utf8("«ёж» — №1\n", ENC_WIN);
@@ -761,7 +715,7 @@ TEST(Api, MemoryThatRunsOutLosesNoOutputUntold) {
         bool string_full = false;
         std::string said;
         try {
-          const HeapRunsOut limit(more);
+          const test::heap::RunsOut limit(more);
           if (overwriting)
             c.convert_overwriting(scratch, appender);
           else

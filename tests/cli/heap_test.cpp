@@ -1,5 +1,5 @@
-// This test binary replaces the global operator new, so that any one allocation
-// of a run can be made to fail.
+// This test binary watches the heap (util/heap.hpp), so that any one
+// allocation of a run can be made to fail.
 #include "cli/heap.hpp"
 
 #include <gtest/gtest.h>
@@ -15,42 +15,8 @@
 
 #include "cli/run.hpp"
 #include "util/corpus.hpp"
+#include "util/heap.hpp"
 #include "util/process.hpp"
-
-// GCC, where it inlines these, takes free() of what new[] returned for a
-// mismatch; here both ends are malloc's.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-// The allocation that fails, counted from when it is set; 0: none.
-long fail_countdown = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  for (;;) {
-    const bool fail = fail_countdown > 0 && --fail_countdown == 0;
-    if (!fail)
-      if (void* p = std::malloc(n ? n : 1)) return p;
-    const std::new_handler h = std::get_new_handler();
-    if (!h) throw std::bad_alloc();
-    h();
-  }
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace murtav {
 namespace {
@@ -87,7 +53,7 @@ Outcome run_failing(const std::vector<std::string>& args, const std::string& inp
     argv.push_back(nullptr);
     FdInput src(0);
     FdOutput sink(1);
-    fail_countdown = nth;
+    test::heap::fail_countdown = nth;
     try {
       _exit(run_program(static_cast<int>(args.size() + 1), argv.data(), src, sink));
     } catch (...) {
@@ -107,6 +73,8 @@ Outcome run_failing(const std::vector<std::string>& args, const std::string& inp
 // held in place. The usage text and an argument error, with its help on
 // standard error, need no heap at all.
 TEST(Heap, EveryFailedAllocationEndsTheRunWithTheMessage) {
+  if (!test::heap::watched()) GTEST_SKIP() << "operator new is the sanitizer's here, and the heap is not watched";
+  ASSERT_GT(test::heap::taken, 0u) << "util/heap.cpp is not this binary's operator new";
   const std::string text = test::from_utf8("Привет, world! Ёжик в тумане.\n", 1);
   const std::vector<std::vector<std::string>> jobs = {
       {"w", "k"}, {"w", "w"}, {"w", "t"}, {"t", "w"}, {"t", "t"}, {"w", "t13", "##"}, {"w", "t", std::string(40, '#')}};

@@ -1,7 +1,5 @@
-// This test binary replaces the global operator new, so that the heap a
-// conversion holds can be measured.
+// This test binary watches the heap (util/heap.hpp).
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdlib>
 #include <new>
@@ -16,42 +14,8 @@
 #include "util/convert.hpp"
 #include "util/corpus.hpp"
 #include "util/edges.hpp"
+#include "util/heap.hpp"
 #include "util/tiers.hpp"
-
-// GCC, where it inlines these, takes free() of what new[] returned for a
-// mismatch; here both ends are malloc's.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-// Bytes of the heap taken through operator new, now and at most since reset.
-std::size_t heap_now = 0, heap_peak = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  heap_now += malloc_usable_size(p);
-  heap_peak = std::max(heap_peak, heap_now);
-  return p;
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
-void operator delete(void* p) noexcept {
-  if (p) heap_now -= malloc_usable_size(p);
-  std::free(p);
-}
-void operator delete[](void* p) noexcept { ::operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
 
 namespace murtav {
 namespace {
@@ -251,6 +215,8 @@ TEST_P(OnTier, LettersAtEveryCutAsTheReference) {
 // where the growth of its buffers happens to fall; a queue of every byte
 // marked would take 3 MiB more.
 TEST(Utf8Transliteration, HeldOtherBytesTakeNoMoreHeapForLongerText) {
+  if (!test::heap::watched()) GTEST_SKIP() << "operator new is the sanitizer's here, and the heap is not watched";
+  ASSERT_GT(test::heap::taken, 0u) << "util/heap.cpp is not this binary's operator new";
   // Two letters and a run of other bytes a little shorter than a chunk, 4096
   // bytes in all: the next letter keeps the run inside the stretch.
   std::string run;
@@ -282,8 +248,8 @@ TEST(Utf8Transliteration, HeldOtherBytesTakeNoMoreHeapForLongerText) {
     out.reserve(want.size());
     test::Appender appender(out);
     Converter c(w.from, w.to);
-    heap_peak = heap_now;
-    const std::size_t before = heap_now;
+    test::heap::peak = test::heap::taken;
+    const std::size_t before = test::heap::taken;
     const std::size_t piece = w.piece ? w.piece : in.size();
     for (std::size_t at = 0; at < in.size(); at += piece) {
       const std::size_t k = std::min(piece, in.size() - at);
@@ -294,7 +260,7 @@ TEST(Utf8Transliteration, HeldOtherBytesTakeNoMoreHeapForLongerText) {
     }
     c.finish(appender);
     EXPECT_TRUE(same_bytes(out, want)) << periods << " periods";
-    return heap_peak - before;
+    return test::heap::peak - before;
   };
   for (const Way& w : ways) {
     const std::string where = std::string(w.from == Encoding::utf8 ? "from" : "into") + " UTF-8, " +
