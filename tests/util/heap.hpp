@@ -9,9 +9,9 @@
 
 namespace murtav::test::heap {
 
-extern std::size_t taken;   // bytes held, as malloc counts them
-extern std::size_t peak;    // the most held since it was last set
-extern std::size_t limit;   // what may be held; SIZE_MAX: all there is
+extern std::size_t taken;    // bytes held, as malloc counts them
+extern std::size_t peak;     // the most held since it was last set
+extern std::size_t limit;    // what may be held; SIZE_MAX: all there is
 extern long fail_countdown;  // the allocation that fails, counted from when it is set; 0: none
 
 // Whether operator new is the one above.
