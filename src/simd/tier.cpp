@@ -74,6 +74,7 @@ const char* name(Tier t) {
   return "scalar";
 }
 
+namespace {
 // MURTAV_TIER names a lower tier to run instead, for measuring one tier
 // against another on the same machine; it is for developers, not documented
 // for users, and a tier the processor lacks is never taken.
@@ -84,6 +85,7 @@ Tier lowered(Tier best) {
     if (std::strcmp(asked, name(t)) == 0 && static_cast<int>(t) < static_cast<int>(best)) return t;
   return best;
 }
+}  // namespace
 
 Tier best_tier() {
   static const Tier best = lowered(tier_for(read_features()));
