@@ -61,6 +61,14 @@ TEST_P(OnTier, WorkedExamples) {
        "a`b " + T + "mir" + T,
        "Warning: the toggle character '`' was written 1 time outside a toggle text, so the output will not read back; "
        "the input has no '^': try murtav w t '^'\n"},
+      // The Ukrainian letters of KOI8-U are no Russian letters: they pass as
+      // other bytes do, and a stretch goes on across them.
+      {{"koi8-u", "t"},
+       test::from_utf8("Привіт, їжак і ґанок", ENC_KOIU),
+       T +
+           "Priv\xA6t, \xA7zhak \xA6 \xAD"
+           "anok" +
+           T},
   };
   for (const Case& k : one_way) test::check_case(k, tier());
 }
