@@ -20,8 +20,8 @@ set(CPACK_COMPONENT_PROGRAM_DESCRIPTION
 "recode Russian text between Cyrillic code pages and a transliteration
 murtav is a filter for Russian text: it reads standard input and writes
 standard output, converting between the six 8-bit Cyrillic code pages
-(CP1251, CP866, KOI8-R, KOI8-U, ISO-8859-5 and MacCyrillic) and a reversible ASCII
-transliteration in six versions.
+(CP1251, CP866, KOI8-R, KOI8-U, ISO-8859-5 and MacCyrillic) and a
+reversible ASCII transliteration in six versions.
 
 Between two code pages every character that both have arrives as itself,
 and one that the output page lacks is written as another of its characters,
