@@ -19,7 +19,12 @@ constexpr auto names_of_all = [] {
   std::array<EncodingNames, NROWS> n{};
   for (int r = 0; r < NROWS; ++r) {
     const EncodingEntry& e = registry[r];
-    n[r] = {public_kind(e.kind), static_cast<Encoding>(r), e.name, e.description, e.short_name, e.charset_names};
+    n[r] = {public_kind(e.kind),
+            static_cast<Encoding>(r),
+            e.name,
+            e.description,
+            has_short_name(r) ? e.short_name : nullptr,
+            e.charset_names};
   }
   return n;
 }();
@@ -91,7 +96,7 @@ Named parse(std::string_view arg) {
   }
   // The short names' first letters differ, so at most one matches.
   for (int k = 0; k < NROWS; ++k)
-    if (registry[k].short_name && abbreviates(text, registry[k].short_name)) {
+    if (has_short_name(k) && abbreviates(text, registry[k].short_name)) {
       r.kind = public_kind(registry[k].kind);
       r.encoding = static_cast<Encoding>(k);
       return r;

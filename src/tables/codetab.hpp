@@ -12,7 +12,7 @@ namespace murtav {
 // The 66 letters of each row that has them (the pages and Unicode), else null.
 inline constexpr auto codetab = [] {
   std::array<const std::uint8_t*, NROWS> t{};
-  for (int r = 0; r < NROWS; ++r) t[r] = registry[r].letters ? registry[r].letters->data() : nullptr;
+  for (int r = 0; r < NROWS; ++r) t[r] = has_letters(r) ? registry[r].letters->data() : nullptr;
   return t;
 }();
 
@@ -28,7 +28,7 @@ constexpr int letter_position(int c, const std::uint8_t* tab) {
 // The character of each byte 0x80..0xFF of each page, indexed like codetab.
 inline constexpr auto chartab = [] {
   std::array<const char32_t*, NROWS> t{};
-  for (int r = 0; r < NROWS; ++r) t[r] = registry[r].chars ? registry[r].chars->data() : nullptr;
+  for (int r = 0; r < NROWS; ++r) t[r] = is_page(r) ? registry[r].chars->data() : nullptr;
   return t;
 }();
 

@@ -26,12 +26,15 @@ struct EncodingEntry {
   Kind kind;
   const char* name;         // in messages
   const char* description;  // in the usage text
-  // The three letters that may be shortened to their first; the first
-  // letters of all of them differ, so that one letter names one encoding.
+  // The three letters that may be shortened to their first, or none; the
+  // first letters of all of them differ, so that one letter names one encoding.
   const char* short_name;
   const char* charset_names;  // taken whole, in any case, separated by blanks
-  const CodeTable* letters;   // the 66 letters, for a page and for Unicode
-  const CharTable* chars;     // the character of each upper byte, for a page
+  // Read by kind, never tested for null: a build may keep null pointer
+  // checks (-fno-delete-null-pointer-checks, as the sanitizers do), and then
+  // no address of an object compares with null at compile time.
+  const CodeTable* letters;  // the 66 letters, for a page and for Unicode
+  const CharTable* chars;    // the character of each upper byte, for a page
 };
 
 // The entries of the usage text come in its order, Unicode last.
@@ -43,8 +46,8 @@ inline constexpr EncodingEntry registry[] = {
     {Kind::page, "ISO-8859-5", "ISO-8859-5", "iso", "iso-8859-5 iso8859-5", &isotab, &isochars},
     {Kind::page, "MacCyrillic", "Macintosh (MacCyrillic)", "mac", "maccyrillic x-mac-cyrillic mac-cyrillic", &mactab,
      &macchars},
-    {Kind::page, "KOI8-U", "KOI8-U", nullptr, "koi8-u", &koi8utab, &koi8uchars},
-    {Kind::utf8, "UTF-8", "UTF-8", nullptr, "utf8 utf-8", nullptr, nullptr},
+    {Kind::page, "KOI8-U", "KOI8-U", "", "koi8-u", &koi8utab, &koi8uchars},
+    {Kind::utf8, "UTF-8", "UTF-8", "", "utf8 utf-8", nullptr, nullptr},
     {Kind::unicode, "Unicode", "Unicode / ISO-10646 U+0400 Cyrillic (Not yet supported)", "uni", "", &unitab, nullptr},
 };
 
@@ -56,6 +59,8 @@ inline constexpr int NENCODINGS = UNICODE_ROW;
 constexpr int row(Encoding e) { return static_cast<int>(e); }
 constexpr const EncodingEntry& entry(Encoding e) { return registry[row(e)]; }
 constexpr bool is_page(int r) { return r >= 0 && r < NROWS && registry[r].kind == Kind::page; }
+constexpr bool has_letters(int r) { return is_page(r) || (r == UNICODE_ROW); }
+constexpr bool has_short_name(int r) { return registry[r].short_name[0] != '\0'; }
 constexpr bool is_page(Encoding e) { return is_page(row(e)); }
 // Whether e is one of the enumerators.
 constexpr bool is_encoding(Encoding e) { return row(e) >= 0 && row(e) < NENCODINGS; }
@@ -74,7 +79,7 @@ inline constexpr auto PAGE_ROWS = [] {
 }();
 
 namespace detail {
-constexpr bool same(const char* a, std::string_view b) { return a && std::string_view(a) == b; }
+constexpr bool same(const char* a, std::string_view b) { return std::string_view(a) == b; }
 
 // The public values are where their entries are.
 static_assert(entry(Encoding::tra).kind == Kind::transliteration && same(entry(Encoding::tra).short_name, "tra"));
@@ -84,14 +89,15 @@ static_assert(same(entry(Encoding::win).short_name, "win") && same(entry(Encodin
 static_assert(entry(Encoding::utf8).kind == Kind::utf8 && row(Encoding::utf8) == NENCODINGS - 1);
 static_assert(registry[UNICODE_ROW].kind == Kind::unicode);
 
+// A page has its two tables, Unicode its letters; reading them is the check.
 constexpr bool tables_fit_kinds() {
-  for (const EncodingEntry& e : registry) {
-    const bool page = e.kind == Kind::page;
-    if (page != (e.chars != nullptr) || (page || e.kind == Kind::unicode) != (e.letters != nullptr)) return false;
+  for (int r = 0; r < NROWS; ++r) {
+    if (has_letters(r) && (*registry[r].letters)[NLETTERS] != 0) return false;
+    if (is_page(r) && (*registry[r].chars)[0] == 0) return false;
   }
   return true;
 }
-static_assert(tables_fit_kinds(), "a page with its two tables, Unicode with its letters, nothing else with any");
+static_assert(tables_fit_kinds());
 
 // The words of a list separated by blanks, each passed to f.
 template <typename F>
@@ -109,17 +115,18 @@ constexpr void each_word(std::string_view list, F f) {
 // and each names one encoding.
 constexpr bool names_apart() {
   for (int a = 0; a < NROWS; ++a) {
+    if (!has_short_name(a)) continue;
     const char* s = registry[a].short_name;
-    if (s && std::string_view(s).size() != 3) return false;
+    if (std::string_view(s).size() != 3) return false;
     for (int b = a + 1; b < NROWS; ++b)
-      if (s && registry[b].short_name && registry[b].short_name[0] == s[0]) return false;
+      if (has_short_name(b) && registry[b].short_name[0] == s[0]) return false;
   }
   bool ok = true;
   for (int a = 0; a < NROWS; ++a)
     each_word(registry[a].charset_names, [&](std::string_view c) {
       for (const char ch : c) ok = ok && !(ch >= 'A' && ch <= 'Z');
       if (c.size() <= 3)
-        for (const EncodingEntry& e : registry) ok = ok && !(e.short_name && e.short_name[0] == c[0]);
+        for (int b = 0; b < NROWS; ++b) ok = ok && !(has_short_name(b) && registry[b].short_name[0] == c[0]);
       for (int b = 0; b < NROWS; ++b)
         each_word(registry[b].charset_names, [&](std::string_view d) { ok = ok && (d != c || b == a); });
     });
