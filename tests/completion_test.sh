@@ -29,6 +29,10 @@ check() {
   [ "$(offered '<' example.txt w k '>' o)" = "other.koi" ]
   [ "$(offered '<' example.txt k)" = "k koi koi8-r koi8-u" ]
   [ "$(offered w k '#' ex)" = "example.txt" ]
+  # Bash splits 2>err into three words, the descriptor one of them.
+  [ "$(offered 2 '>' err w k)" = "k koi koi8-r koi8-u" ]
+  [ "$(offered w 2 '>>' err 1 '>&' 2 k)" = "k koi koi8-r koi8-u" ]
+  [ "$(offered w k 2 '>' err '#' ex)" = "example.txt" ]
   all=$(offered '')
   [ "$(offered w '')" = "$all" ]
   for name in $all; do
