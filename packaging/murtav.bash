@@ -9,7 +9,10 @@ _murtav() {
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
       *'<' | *'>' | '>>' | '<<<' | *'>&' | '&>') ((i++)) ;;
-      *) ((arg++)) ;;
+      *)
+        # Bash makes a word of the descriptor before a redirection (2>err).
+        [[ ${COMP_WORDS[i]} =~ ^[0-9]+$ && ${COMP_WORDS[i + 1]} == [\<\>]* ]] || ((arg++))
+        ;;
     esac
   done
   case $prev in
