@@ -1,7 +1,8 @@
 // UTF-8 of the Russian letters to and from their CP1251 bytes, a vector at a
-// time, for the transliteration of UTF-8 text (engines/utf8_transliteration.cpp).
+// time, for UTF-8 to and from the pages (engines/utf8_pages.cpp, which recodes
+// CP1251 to the page) and the transliteration (engines/utf8_transliteration.cpp).
 // Each stops at the first vector with a byte from 0x80 up that is no letter,
-// which the engine takes byte by byte.
+// which the engine takes from there by its own step.
 
 namespace utf8 {
 
