@@ -548,7 +548,7 @@ TEST_P(Converters, ReadBackIsAPlainCountOnTheReferenceOutput) {
   const std::string others[] = {" ", ", ", " - ", "\n", "`", "^", "{}", "|~@", "#", "12", "\xAB", "\xBB \x97 \xB9"};
   std::mt19937 rng(41);
   for (int round = 0; round < 400; ++round) {
-    const int e = round % 3 ? (round % 3 == 1 ? ENC_WIN : ENC_KOI) : ENC_DOS + static_cast<int>(rng() % 3);
+    const int e = round % 3 ? (round % 3 == 1 ? ENC_WIN : ENC_KOI) : test::page(rng());
     const int v = 10 + static_cast<int>(rng() % 6);
     const std::string& toggle = toggles[rng() % std::size(toggles)];
     std::string in;
@@ -588,8 +588,8 @@ TEST_P(Converters, ReadBackOfEveryToggleByte) {
   std::mt19937 rng(53);
   for (int t = 0; t < 256; ++t) {
     if (t == ' ') continue;  // a blank is no toggle at all
-    const int e = ENC_WIN + t % 5;
-    const int v = 10 + t / 5 % 6;
+    const int e = test::page(t);
+    const int v = 10 + t / std::size(test::PAGES) % 6;
     const std::string toggle(1, static_cast<char>(t));
     std::string in;
     for (std::size_t n = 2000 + rng() % (t % 8 ? 6000 : 40000); in.size() < n;) {

@@ -73,7 +73,7 @@ TEST(RoundTrip, RandomBytesWithoutTheToggle) {
   std::mt19937 rng(20261222);
   const std::string letters = test::from_utf8(test::ALPHABET_UTF8, ENC_WIN);
   for (int round = 0; round < 300; ++round) {
-    const int e = ENC_WIN + round % 5;
+    const int e = test::page(round);
     const int v = VERSION_MIN + round % 6;
     const std::string lettersE = convert(settings(ENC_WIN, e), letters);
     const std::string toggle(1, "`#\x01\xA4\xE0"[round % 5]);

@@ -42,7 +42,7 @@ TEST_P(DecodeKernels, RandomInputAtEveryEdge) {
     }
     std::size_t readsize = reads[rng() % std::size(reads)];
     if (rng() % 4 == 0) readsize = 1 + rng() % 5000;
-    const Settings s = settings(ENC_TRA, ENC_WIN + round % 5, v, toggle);
+    const Settings s = settings(ENC_TRA, test::page(round), v, toggle);
     ASSERT_TRUE(same_bytes(convert(s, in, tier(), readsize), convert(s, in, true)))
         << "round " << round << " toggle " << test::hex(toggle) << ", " << in.size() << " bytes in reads of "
         << readsize;

@@ -25,7 +25,7 @@ TEST(FastPaths, RecodingAgreesWithTheReferenceOnRandomBlocks) {
   for (int round = 0; round < 400; ++round) {
     std::string in(round < 100 ? round : rng() % 70000, '\0');
     for (char& c : in) c = static_cast<char>(rng());
-    const int a = ENC_WIN + round % 5, b = ENC_WIN + (round / 5) % 5;
+    const int a = test::page(round), b = test::page(round / std::size(test::PAGES));
     ASSERT_EQ(convert(settings(a, b), in, false, round % 3 ? SIZE_MAX : 33), convert(settings(a, b), in, true));
   }
 }

@@ -703,7 +703,7 @@ TEST(Stress, DecoderRunEndsAtEveryEdge) {
   }
   for (int v = VERSION_MIN; v <= VERSION_MAX; ++v)
     for (const std::string& toggle : toggles) {
-      const int e = ENC_WIN + v % 5;
+      const int e = test::page(v);
       const unsigned char T = toggle.empty() ? 0 : static_cast<unsigned char>(toggle[0]);
       const std::string t(1, static_cast<char>(T));
       const std::string fillc = T == 'a' ? "b" : "a";

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@ using reference::Settings;
 
 namespace murtav::test {
 
-// The encoding numbers of the code pages, in order.
+// The encoding numbers of the code pages, in order; the page of a number,
+// to go through them all in turn.
 inline constexpr const auto& PAGES = PAGE_ROWS;
+constexpr int page(std::size_t i) { return PAGES[i % std::size(PAGES)]; }
 
 using simd::Tier;
 
