@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,18 +17,11 @@ namespace {
 
 using namespace murtav;
 
-std::vector<std::string> charset_names(const EncodingNames& e) {
-  std::vector<std::string> words;
-  std::istringstream in(e.charset_names);
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
 // The names of each encoding a user types, the short ones first.
 std::vector<std::string> typed(const EncodingNames& e) {
   std::vector<std::string> n;
   if (e.short_name) n = {std::string(1, e.short_name[0]), e.short_name};
-  for (const std::string& c : charset_names(e)) n.push_back(c);
+  for (const std::string_view c : e.charset_names) n.emplace_back(c);
   return n;
 }
 

@@ -46,8 +46,8 @@ struct EncodingNames {
   Encoding encoding;  // for an encoding
   const char* name;   // in messages: "CP1251", "KOI8-U", "UTF-8"
   const char* description;
-  const char* short_name;     // the three letters, or null for none
-  const char* charset_names;  // each taken whole, separated by blanks; may be empty
+  const char* short_name;                           // the three letters, or null for none
+  std::span<const std::string_view> charset_names;  // each taken whole; may be none
 };
 // The encodings in the order of their values, then Unicode.
 std::span<const EncodingNames> encodings();

@@ -15,16 +15,33 @@ namespace {
 
 constexpr Named::Kind public_kind(Kind k) { return k == Kind::unicode ? Named::unicode : Named::known; }
 
+// Every charset name, the registry's order, split once.
+constexpr std::size_t NCHARSET_NAMES = [] {
+  std::size_t n = 0;
+  for (const EncodingEntry& e : registry) detail::each_word(e.charset_names, [&](std::string_view) { ++n; });
+  return n;
+}();
+constexpr auto charset_names = [] {
+  std::array<std::string_view, NCHARSET_NAMES> w{};
+  std::size_t k = 0;
+  for (const EncodingEntry& e : registry) detail::each_word(e.charset_names, [&](std::string_view c) { w[k++] = c; });
+  return w;
+}();
+
 constexpr auto names_of_all = [] {
   std::array<EncodingNames, NROWS> n{};
+  std::size_t first = 0;
   for (int r = 0; r < NROWS; ++r) {
     const EncodingEntry& e = registry[r];
+    std::size_t count = 0;
+    detail::each_word(e.charset_names, [&](std::string_view) { ++count; });
     n[r] = {public_kind(e.kind),
             static_cast<Encoding>(r),
             e.name,
             e.description,
             has_short_name(r) ? e.short_name : nullptr,
-            e.charset_names};
+            std::span(charset_names).subspan(first, count)};
+    first += count;
   }
   return n;
 }();
@@ -68,15 +85,13 @@ Named parse(std::string_view arg) {
   // Charset names only whole: none is one that the short names take or
   // refuse, so no argument of theirs changes meaning ("u" to "utf" stay
   // Unicode, "koi8" stays unknown).
-  for (int k = 0; k < NROWS; ++k) {
-    bool found = false;
-    detail::each_word(registry[k].charset_names, [&](std::string_view c) { found = found || same_but_case(typed, c); });
-    if (found) {
-      r.kind = public_kind(registry[k].kind);
-      r.encoding = static_cast<Encoding>(k);
-      return r;
-    }
-  }
+  for (const EncodingNames& e : names_of_all)
+    for (const std::string_view c : e.charset_names)
+      if (same_but_case(typed, c)) {
+        r.kind = e.kind;
+        r.encoding = e.encoding;
+        return r;
+      }
   // The longest of "tra", "tr" and "t" that the argument begins with; a
   // version after it must be all that follows, ':' and all, and then the
   // argument stands for the transliteration.

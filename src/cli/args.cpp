@@ -45,7 +45,8 @@ class Names {
  public:
   Names() {
     for (const EncodingNames& e : encodings())
-      if (e.kind == Named::known) each_charset_name(e, [&](std::string_view n) { add(n); });
+      if (e.kind == Named::known)
+        for (const std::string_view n : e.charset_names) add(n);
     for (const EncodingNames& e : encodings())
       if (e.kind == Named::known && e.short_name) add(e.short_name);
     for (int v = first_version; v <= last_version && v - first_version < NVERSIONS; ++v) {

@@ -75,7 +75,8 @@ void list_names(StackLine& l) {
     sep = ", ";
   }
   for (const EncodingNames& e : encodings())
-    if (e.kind == Named::known) each_charset_name(e, [&](std::string_view n) { l << ", " << n; });
+    if (e.kind == Named::known)
+      for (const std::string_view n : e.charset_names) l << ", " << n;
   l << " (a short name may be shortened, not lengthened: wi, not winx)";
 }
 

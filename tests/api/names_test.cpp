@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -40,8 +39,8 @@ TEST(Names, EveryListedNameParsesToItsEncoding) {
       for (std::size_t n = 1; n <= s.size(); ++n) expect(s.substr(0, n));
       EXPECT_TRUE(seen.insert(s).second) << s;
     }
-    std::istringstream words(e.charset_names);
-    for (std::string w; words >> w;) {
+    for (const std::string_view c : e.charset_names) {
+      const std::string w(c);
       expect(w);
       expect(upper(w));
       expect(w + ":anything");

@@ -125,8 +125,7 @@ std::string unhex(const std::string& text) {
 std::string name_of(int enc) {
   const EncodingNames& e = encodings()[static_cast<std::size_t>(enc)];
   if (e.short_name) return e.short_name;
-  const std::string_view list = e.charset_names;
-  return std::string(list.substr(0, list.find(' ')));
+  return std::string(e.charset_names.front());
 }
 
 }  // namespace murtav::test

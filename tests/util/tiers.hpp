@@ -61,8 +61,8 @@ inline std::string page_name(int e) {
   const EncodingNames& n = encodings()[static_cast<std::size_t>(e)];
   if (n.short_name) return n.short_name;
   std::string name;
-  for (const char* c = n.charset_names; *c && *c != ' '; ++c)
-    if (*c != '-') name += *c;
+  for (const char c : n.charset_names.front())
+    if (c != '-') name += c;
   return name;
 }
 
