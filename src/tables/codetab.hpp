@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <utility>
 
 #include "murtav/murtav.hpp"
 #include "tables/letters.hpp"
@@ -144,38 +143,14 @@ struct PairChecks {
   static constexpr bool ok = true;
 };
 
-template <int From, int To>
-constexpr const ByteMap* recode_or_null() {
-  if constexpr (is_page(From) && is_page(To)) {
+// recode_maps[from][to] for every pair of pages; null where a side is no page.
+inline constexpr auto recode_maps = by_page<std::array<const ByteMap*, NROWS>>([]<int From>() {
+  return by_page<const ByteMap*>([]<int To>() {
     static_assert(PageChecks<From>::ok && PairChecks<From, To>::ok);
     return &recode_map<From, To>;
-  } else {
-    return nullptr;
-  }
-}
-template <int From, int... To>
-constexpr std::array<const ByteMap*, NROWS> recode_row(std::integer_sequence<int, To...>) {
-  return {recode_or_null<From, To>()...};
-}
-template <int... From>
-constexpr std::array<std::array<const ByteMap*, NROWS>, NROWS> recode_rows(std::integer_sequence<int, From...> rows) {
-  return {recode_row<From>(rows)...};
-}
-template <int Row>
-constexpr const ByteMap* letters_or_null() {
-  if constexpr (is_page(Row))
-    return &letter_map<Row>;
-  else
-    return nullptr;
-}
-template <int... Row>
-constexpr std::array<const ByteMap*, NROWS> letter_rows(std::integer_sequence<int, Row...>) {
-  return {letters_or_null<Row>()...};
-}
-
-// recode_maps[from][to] for every pair of pages; null where a side is no page.
-inline constexpr auto recode_maps = recode_rows(std::make_integer_sequence<int, NROWS>());
-inline constexpr auto letter_maps = letter_rows(std::make_integer_sequence<int, NROWS>());
+  });
+});
+inline constexpr auto letter_maps = by_page<const ByteMap*>([]<int Row>() { return &letter_map<Row>; });
 }  // namespace detail
 using detail::letter_maps;
 using detail::recode_maps;

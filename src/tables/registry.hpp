@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "murtav/murtav.hpp"
 #include "tables/dos.hpp"
@@ -77,6 +78,23 @@ inline constexpr auto PAGE_ROWS = [] {
     if (is_page(r)) rows[k++] = r;
   return rows;
 }();
+
+// A table of every row: what make.template operator()<Row>() gives for a page,
+// T{} for the rest. A template, so that what is made for pages alone, the
+// maps between them and their checks, is made for no other row.
+template <typename T, typename Make, int... Row>
+constexpr std::array<T, NROWS> by_page(Make make, std::integer_sequence<int, Row...>) {
+  return {[&]() -> T {
+    if constexpr (is_page(Row))
+      return make.template operator()<Row>();
+    else
+      return T{};
+  }()...};
+}
+template <typename T, typename Make>
+constexpr std::array<T, NROWS> by_page(Make make) {
+  return by_page<T>(make, std::make_integer_sequence<int, NROWS>());
+}
 
 namespace detail {
 constexpr bool same(const char* a, std::string_view b) { return std::string_view(a) == b; }

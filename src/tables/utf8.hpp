@@ -109,28 +109,10 @@ struct Utf8Tables {
   static_assert(comes_back(there, back), "a byte that UTF-8 does not bring back");
 };
 
-template <int... Row>
-constexpr std::array<const Utf8Page*, NROWS> utf8_rows(std::integer_sequence<int, Row...>) {
-  return {[] {
-    if constexpr (is_page(Row))
-      return &Utf8Tables<Row>::there;
-    else
-      return static_cast<const Utf8Page*>(nullptr);
-  }()...};
-}
-template <int... Row>
-constexpr std::array<const PageFromChars*, NROWS> from_chars_rows(std::integer_sequence<int, Row...>) {
-  return {[] {
-    if constexpr (is_page(Row))
-      return &Utf8Tables<Row>::back;
-    else
-      return static_cast<const PageFromChars*>(nullptr);
-  }()...};
-}
-
 // Each page's upper bytes in UTF-8, and the way back; null where a row is no page.
-inline constexpr auto utf8_pages = utf8_rows(std::make_integer_sequence<int, NROWS>());
-inline constexpr auto pages_from_chars = from_chars_rows(std::make_integer_sequence<int, NROWS>());
+inline constexpr auto utf8_pages = by_page<const Utf8Page*>([]<int Row>() { return &Utf8Tables<Row>::there; });
+inline constexpr auto pages_from_chars =
+    by_page<const PageFromChars*>([]<int Row>() { return &Utf8Tables<Row>::back; });
 }  // namespace detail
 using detail::pages_from_chars;
 using detail::utf8_pages;
