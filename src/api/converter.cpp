@@ -103,7 +103,7 @@ struct Converter::State {
   State(Encoding from, Encoding to, Options o, simd::Tier tier) : out(sink) {
     job.from = checked(from, "from");
     job.to = checked(to, "to");
-    if (o.version < 10 || o.version > 15)
+    if (o.version < first_version || o.version > last_version)
       throw std::invalid_argument("murtav: no transliteration version " + std::to_string(o.version) + " (10 to 15)");
     job.version = o.version;
     // As on the command line: blanks alone mean no toggle.

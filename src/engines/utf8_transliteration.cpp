@@ -143,23 +143,10 @@ class ThroughCp1251 : public Engine {
  public:
   void block(const std::uint8_t* p, std::size_t n) override {
     scratch_.resize(std::min(n, STREAM_BLOCK) + 1);
-    while (n > 0) {
-      const std::size_t k = std::min(n, STREAM_BLOCK);
-      pass(p, k, scratch_.data());
-      p += k;
-      n -= k;
-    }
+    by_blocks(p, n, [&](const std::uint8_t* q, std::size_t k) { pass(q, k, scratch_.data()); });
   }
-  // A pass marks every other byte of its block before the CP1251 engine's
-  // output gives them back: a piece handed over whole goes a block at a time
-  // too, so that what is held stays within a block's worth.
   void block_overwriting(std::uint8_t* p, std::size_t n) override {
-    while (n > 0) {
-      const std::size_t k = std::min(n, STREAM_BLOCK);
-      pass_overwriting(p, k);
-      p += k;
-      n -= k;
-    }
+    by_blocks(p, n, [&](std::uint8_t* q, std::size_t k) { pass_overwriting(q, k); });
   }
 
  protected:
@@ -184,6 +171,14 @@ class ThroughCp1251 : public Engine {
   std::unique_ptr<Engine> inner_;
 
  private:
+  // A pass marks every other byte of its block before the CP1251 engine's
+  // output gives them back: a piece goes a block at a time, so that what is
+  // held stays within a block's worth, also where it is handed over whole.
+  template <typename Byte, typename Pass>
+  static void by_blocks(Byte* p, std::size_t n, Pass pass) {
+    for (std::size_t k; n > 0; p += k, n -= k) pass(p, k = std::min(n, STREAM_BLOCK));
+  }
+
   std::vector<std::uint8_t> scratch_;
 };
 
